@@ -1,0 +1,49 @@
+// The library's fatal run-time messages and its checked allocation.
+//
+// A fatal condition writes a sentence naming it, the program name text and
+// "Press any key", waits for one key and ends the program with exit code 3.
+// rostview shows the message at once (fatal_report); keepdirs and menutool
+// queue it and write the queue at exit (the queued form). Which form applies
+// is chosen by lib_run (lib/startup.h).
+#pragma once
+
+#include <cstdint>
+
+// The program name text written after every condition text.
+inline constexpr const char* program_name_text = "This Program";
+
+// Condition texts.
+inline constexpr const char* text_dos_version = "DOS Version 2.00 or higher is required for\n";
+inline constexpr const char* text_no_memory = "Not enough memory available for\n";
+inline constexpr const char* text_stack_overflow = "Stack overflow in\n";
+inline constexpr const char* text_divide_by_zero = "Integer divide by 0 in\n";
+inline constexpr const char* text_null_pointer = "Null pointer assignment in\n";
+inline constexpr const char* text_break = "Break in ";
+inline constexpr const char* text_invalid_corners = "Invalid Corners Specified for Window in\n";
+
+// The closing text.
+inline constexpr const char* text_press_any_key = "\nPress any key\n";
+
+// Writes the text, the program name text and the closing text through
+// con_write at the cursor, empties the keyboard buffer and waits for one key
+// (read directly, so Ctrl-Break cannot cut the wait short).
+void fatal_report(const char* text);
+
+// Ends the program for a fatal condition, exit code 3. Full service: the exit
+// steps (break handlers back, speaker off, no flushing of output streams),
+// then fatal_report. Queued form: queues "\r\n", the text and the program
+// name text and takes the normal exit with code 3.
+[[noreturn]] void fatal_exit(const char* text);
+
+// A zero-filled block of size bytes, released with std::free; ends the
+// program with "Not enough memory available for\n" when there is none.
+void* must_alloc(uint16_t size);
+
+// Queued form: puts the text into the first empty of the five queue slots;
+// a text arriving when all five are taken is dropped. The text must live
+// until the program ends.
+void fatal_queue(const char* text);
+
+// Queued form: a numbered message of the run-time library. Queues "\r\n",
+// "run-time error " and the text and ends the program with exit code 255.
+[[noreturn]] void fatal_runtime_error(const char* text);
