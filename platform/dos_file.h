@@ -1,0 +1,100 @@
+// DOS file services on handles: open, create, read, write, close, delete,
+// length, seek, end-of-file test, text and binary mode.
+//
+// Paths are DOS paths resolved as the workstation does it (see dos_path.h):
+// NetWare paths "VOL:DIR\FILE", drive paths "X:\DIR\FILE" through the drive
+// table, and host paths. Every operation returns 0 or a DOS error number
+// (dos_error.h).
+//
+// Handles are small integers as under DOS. Handles 0, 1 and 2 are standard
+// input, output and error and are open from the start; files get the lowest
+// free handle from 3 up to dos_handle_count - 1 (too many: error 4). Handles
+// 0-2 stand for the process's own streams: closing them only frees the
+// handle, the host streams stay open.
+//
+// Text mode is DOS's: on reading, CR LF is delivered as LF and a 1Ah byte
+// ends the data (nothing after it is read; the end-of-file test is true); on
+// writing, each LF is written as CR LF. Binary mode passes bytes unchanged.
+// Files are opened in the mode the caller gives; handles 0 and 1 start in
+// text mode as under DOS, handle 2 starts in binary mode so that messages on
+// the host's error stream end in a plain LF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr int dos_handle_count = 20;
+inline constexpr int dos_stdin = 0;
+inline constexpr int dos_stdout = 1;
+inline constexpr int dos_stderr = 2;
+
+enum class dos_access : std::uint8_t { read = 0, write = 1, read_write = 2 };
+enum class dos_mode : std::uint8_t { binary, text };
+enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
+
+// Opens an existing file. A missing file is 2, a missing directory on the
+// way 3, a directory or a file the user may not open in that access 5, a
+// read-only file system opened for writing 19, no free handle 4.
+int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle);
+
+// Creates a file for reading and writing, or truncates an existing one to
+// length 0 (DOS create). A new file is created with the spelling given; an
+// existing one keeps its spelling. Errors as dos_open; a full directory or
+// disk that has no room for a new entry is 5.
+int dos_create(std::string_view path, dos_mode mode, int& handle);
+
+// Opens a file for reading and writing, creating it empty when it does not
+// exist (DOS extended open, "open if present, else create"). Errors as
+// dos_create.
+int dos_open_or_create(std::string_view path, dos_mode mode, int& handle);
+
+// Reads up to buffer.size() bytes. `done` gets the number of bytes placed in
+// the buffer; 0 at the end of the data. Errors: 6 invalid handle, 5 handle
+// not open for reading, 30 read fault.
+int dos_read(int handle, std::span<char> buffer, std::size_t& done);
+
+// Writes `data`. `done` gets the number of the caller's bytes written; as
+// under DOS a full disk is not an error but a short count (done <
+// data.size(), result 0). Errors: 6 invalid handle, 5 handle not open for
+// writing, 19 read-only file system, 29 write fault. Writes to handle 2 go
+// to the stderr sink when one is set.
+int dos_write(int handle, std::string_view data, std::size_t& done);
+
+// Closes the handle. 6 when it is not open.
+int dos_close(int handle);
+
+// Closes every open handle >= from_handle (0 closes all). Used at exit.
+void dos_close_all(int from_handle);
+
+// Deletes a file. 2 missing, 3 missing directory on the way, 5 for a
+// directory or a read-only file (attribute 01h), 19 read-only file system.
+int dos_delete(std::string_view path);
+
+// The length of the open file in bytes (files beyond 4 GiB report
+// FFFFFFFFh). The position is not changed.
+int dos_file_length(int handle, std::uint32_t& length);
+
+// Moves the position by `offset` from the origin and gives the new position
+// from the start. A position before the start is error 25 (seek). Seeking
+// drops any text-mode read-ahead and the end-of-data mark.
+int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& position);
+
+// `at_end` is true when no further byte can be read: the position is at or
+// past the file's end, or in text mode a 1Ah byte has been reached.
+int dos_eof(int handle, bool& at_end);
+
+// Switches the handle between text and binary mode.
+int dos_set_mode(int handle, dos_mode mode);
+
+// Switches standard output (handle 1) to binary mode. 6 when it is closed.
+int dos_stdout_binary();
+
+// Writes text to standard error (handle 2); the result of dos_write.
+int dos_stderr_write(std::string_view text);
+
+// While a sink is set, writes to handle 2 are handed to it (the terminal
+// side shows them on the emulated screen); nullptr gives handle 2 back to the
+// process's error stream.
+void dos_set_stderr_sink(void (*sink)(const char* data, std::size_t len));

@@ -1,0 +1,69 @@
+// DOS directory search (find first / find next) and the disk transfer area.
+//
+// A search fills the current disk transfer area, a caller-owned
+// dos_search_record made current with dta_set. The record carries the state
+// of its search, so several searches can run at once (a directory walk keeps
+// one record per level): the caller makes its record current again before
+// each dos_find_next. The matches of a search are taken when it starts, so a
+// directory that changes or vanishes during the search cannot disturb it.
+//
+// Patterns: the last component of the path is the pattern, matched without
+// regard to letter case with DOS rules: the name is split at its last dot
+// into name and extension; "?" matches one character (or none at the end of
+// a part), "*" matches the rest of its part; a pattern without a dot matches
+// only names without an extension; "*.*" matches every name.
+//
+// Attributes of an entry: 10h directory, 20h every file, 01h a file without
+// owner write permission, 02h a name beginning with a dot. Entries with the
+// hidden (02h), system (04h) or directory (10h) bit are found only when the
+// attribute mask has that bit; ordinary files are always found. Directories
+// other than a volume, drive or host root list "." and ".." first (10h).
+// There are no volume labels: a mask of exactly 08h finds nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One directory entry as a search reports it.
+struct dos_dir_entry {
+    std::uint8_t attribute = 0;
+    std::uint16_t time = 0;  // DOS packed: hour << 11 | minute << 5 | second / 2
+    std::uint16_t date = 0;  // DOS packed: (year - 1980) << 9 | month << 5 | day
+    std::uint32_t size = 0;  // bytes; FFFFFFFFh for files beyond 4 GiB
+    std::string name;        // as the host spells it
+};
+
+// The disk transfer area of a search: the entry found last, and the entries
+// still to come, which belong to the platform (callers read only the first
+// five fields).
+struct dos_search_record {
+    std::uint8_t attribute = 0;
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+    std::uint32_t size = 0;
+    std::string name;
+    std::vector<dos_dir_entry> remaining;
+};
+
+// Makes `record` the disk transfer area (DOS 1Ah). nullptr selects the
+// platform's own default record, which is current at start.
+void dta_set(dos_search_record* record);
+
+// The current disk transfer area (DOS 2Fh); never nullptr.
+dos_search_record* dta_get();
+
+// Starts a search (DOS 4Eh) and fills the current record with the first
+// match. 0 found; 18 no match; 2 the pattern has no name part; 3 the
+// directory is missing or an earlier component is not a directory; 5 the
+// directory cannot be read.
+int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask);
+
+// Fills the current record with the next match of its search (DOS 4Fh).
+// 0 found, 18 no more.
+int dos_find_next();
+
+// The DOS attribute of a file or directory (DOS 43h, get). Errors as
+// dos_open.
+int dos_get_attributes(std::string_view path, std::uint8_t& attribute);

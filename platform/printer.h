@@ -1,0 +1,43 @@
+// The first parallel printer (BIOS 17h, printer 0), played by the NW_PRINTER
+// setting: a device or file path, written in append mode (a missing file is
+// created, except below /dev), or "|command", which gets each print job on
+// its standard input (run with /bin/sh -c, output discarded). Unset or
+// empty: "|lp".
+//
+// Status bits as the BIOS gives them: 01h time-out, 08h I/O error, 10h
+// selected, 20h out of paper, 40h acknowledge, 80h not busy. A parallel or
+// USB printer device reports its real status; a file, another device or a
+// command reports 90h (selected, not busy) while writing to it succeeds and
+// 09h (time-out, I/O error) when it cannot be opened or started, or a write
+// to it fails.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::uint8_t printer_timeout = 0x01;
+inline constexpr std::uint8_t printer_io_error = 0x08;
+inline constexpr std::uint8_t printer_selected = 0x10;
+inline constexpr std::uint8_t printer_out_of_paper = 0x20;
+inline constexpr std::uint8_t printer_acknowledge = 0x40;
+inline constexpr std::uint8_t printer_not_busy = 0x80;
+
+inline constexpr std::uint8_t printer_ready = printer_not_busy | printer_selected;
+inline constexpr std::uint8_t printer_not_ready = printer_timeout | printer_io_error;
+
+// Prints one byte (17h function 00h) and returns the status after it. The
+// first byte of a job opens the device or file, or starts the command. Once
+// a write of the job has failed, nothing more is sent until printer_end_job.
+std::uint8_t bios_printer_print(std::uint8_t ch);
+
+// The printer status (17h function 02h). For a device or file it opens it
+// when no job is open, so a printer that is missing is not ready before
+// anything is printed. For a command it is not ready while the running
+// command has died with a failure, and once after a job whose command
+// failed.
+std::uint8_t bios_printer_status();
+
+// The report is finished: a job piped to a command is handed over now (its
+// input is closed and the command waited for; a failure makes the next
+// status not ready); a device or file is closed. Nothing happens without an
+// open job.
+void printer_end_job();
