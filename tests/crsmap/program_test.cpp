@@ -1,0 +1,112 @@
+// The built crsmap program, run as a user runs it.
+#include "platform/drive_table.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string bin_dir() {
+    const char* dir = std::getenv("KVX_BIN_DIR");
+    return dir ? dir : "";
+}
+
+// Runs `command_line` through the shell with its output into files of `dir`;
+// the exit status (0 when it ended with 0).
+int run(const std::string& command_line, const testing_support::temp_dir& dir, const std::string& tag) {
+    const std::string redirect = " >'" + dir.str() + "/" + tag + ".out' 2>'" + dir.str() + "/" + tag + ".err'";
+    return std::system((command_line + redirect).c_str());
+}
+
+class CrsmapProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        crsmap = bin_dir() + "/crsmap";
+        ASSERT_TRUE(std::filesystem::exists(crsmap)) << crsmap;
+        std::string setting;
+        for (const char* name : {"SYS", "DATA", "ARCH"}) {
+            tmp.mkdir(std::string("vol/") + name + "/COURSES");
+            setting += (setting.empty() ? "" : ":") + std::string(name) + "=" + tmp.str() + "/vol/" + name;
+        }
+        env.set("NW_VOLUMES", setting);
+        env.set("NW_DRIVES", tmp.str() + "/state/drives");
+        tmp.write("state/drives", hand_written);
+    }
+
+    const std::string hand_written = "# by hand\nH: /home/t1\n\n";
+    std::string crsmap;
+    testing_support::temp_dir tmp;
+    testing_support::scoped_env env;
+};
+
+TEST_F(CrsmapProgram, EndsWithZeroAndWritesNothing) {
+    struct row {
+        const char* what;
+        std::string args;
+        std::string table_before;
+        std::string table_after;
+    };
+    const std::string garbage = "H: /home/t1\nthis is not a mapping\n";
+    const row rows[] = {
+        {"map", "", hand_written, hand_written + "P: SYS:COURSES\nQ: DATA:COURSES\nR: ARCH:COURSES\n"},
+        {"unmap", "anything at all", hand_written + "P: SYS:COURSES\nR: ARCH:COURSES\n", hand_written},
+        {"unmap with nothing mapped", "x", hand_written, hand_written},
+        {"map on a garbage table", "", garbage, garbage},
+        {"unmap on a garbage table", "x", garbage + "P: SYS:COURSES\n", garbage + "P: SYS:COURSES\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        tmp.write("state/drives", r.table_before);
+        EXPECT_EQ(run("'" + crsmap + "' " + r.args, tmp, "run"), 0);
+        EXPECT_EQ(tmp.read("run.out"), "");
+        EXPECT_EQ(tmp.read("run.err"), "");
+        EXPECT_EQ(tmp.read("state/drives"), r.table_after);
+    }
+}
+
+TEST_F(CrsmapProgram, TwentyRunsAtOnceLeaveAValidTable) {
+    std::vector<std::thread> runs;
+    std::vector<int> status(20, -1);
+    for (int i = 0; i < 20; ++i) {
+        runs.emplace_back([&, i] {
+            status[i] = run("'" + crsmap + "'" + (i % 2 ? " x" : ""), tmp, "run" + std::to_string(i));
+        });
+    }
+    for (auto& t : runs) {
+        t.join();
+    }
+    EXPECT_THAT(status, ::testing::Each(0));
+
+    // Every course drive is either unmapped or on its course directory; the
+    // lines written by hand are all there, unchanged and in their order.
+    const std::map<char, std::string> course_targets = {
+        {'P', "SYS:COURSES"}, {'Q', "DATA:COURSES"}, {'R', "ARCH:COURSES"}};
+    std::istringstream lines(tmp.read("state/drives"));
+    std::string line;
+    std::string others;
+    std::map<char, int> seen;
+    while (std::getline(lines, line)) {
+        if (line.size() >= 2 && course_targets.count(line[0]) && line[1] == ':') {
+            EXPECT_EQ(line, std::string(1, line[0]) + ": " + course_targets.at(line[0]));
+            EXPECT_EQ(++seen[line[0]], 1) << "two lines for " << line[0];
+        } else {
+            others += line + "\n";
+        }
+    }
+    EXPECT_EQ(others, hand_written);
+    const auto table = drive_table_read();
+    ASSERT_TRUE(table.has_value());
+    EXPECT_THAT(*table, ::testing::Contains(::testing::Field(&drive_mapping::target, "/home/t1")));
+}
+
+} // namespace
