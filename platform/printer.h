@@ -36,8 +36,9 @@ std::uint8_t bios_printer_print(std::uint8_t ch);
 // failed.
 std::uint8_t bios_printer_status();
 
-// The report is finished: a job piped to a command is handed over now (its
-// input is closed and the command waited for; a failure makes the next
-// status not ready); a device or file is closed. Nothing happens without an
-// open job.
+// The report is finished, whether it was printed whole or stopped at a
+// failure: a job piped to a command is handed over now (its input is closed
+// and the command waited for; a failure makes the next status not ready); a
+// device or file is closed. The next byte printed starts a new job. Nothing
+// happens without an open job.
 void printer_end_job();

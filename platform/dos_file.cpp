@@ -1,0 +1,341 @@
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/errno_map.h"
+#include "platform/path_resolve.h"
+#include "platform/unique_fd.h"
+
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+
+struct open_file {
+    bool open = false;
+    int host_fd = -1;    // the descriptor used; owned by `owned` unless a standard stream
+    unique_fd owned;
+    dos_access access = dos_access::read;
+    dos_mode mode = dos_mode::binary;
+    bool end_mark = false;    // text mode reached a 1Ah byte
+    std::string ahead;        // host bytes read but not yet delivered
+    std::size_t ahead_pos = 0;
+
+    std::size_t ahead_left() const { return ahead.size() - ahead_pos; }
+    void drop_ahead() {
+        ahead.clear();
+        ahead_pos = 0;
+        end_mark = false;
+    }
+};
+
+// The handle table. Host descriptors of files are closed with it at exit.
+std::array<open_file, dos_handle_count>& handles() {
+    static std::array<open_file, dos_handle_count> table = [] {
+        std::array<open_file, dos_handle_count> t;
+        const dos_access standard_access[3] = {dos_access::read, dos_access::write, dos_access::write};
+        const dos_mode standard_mode[3] = {dos_mode::text, dos_mode::text, dos_mode::binary};
+        for (int h = 0; h < 3; ++h) {
+            t[h].open = true;
+            t[h].host_fd = h;
+            t[h].access = standard_access[h];
+            t[h].mode = standard_mode[h];
+        }
+        return t;
+    }();
+    return table;
+}
+
+void (*stderr_sink)(const char*, std::size_t) = nullptr;
+
+open_file* lookup(int handle) {
+    if (handle < 0 || handle >= dos_handle_count) return nullptr;
+    open_file& file = handles()[handle];
+    return file.open ? &file : nullptr;
+}
+
+bool can_read(const open_file& f) { return f.access != dos_access::write; }
+bool can_write(const open_file& f) { return f.access != dos_access::read; }
+
+int open_flags(dos_access access) {
+    switch (access) {
+    case dos_access::read: return O_RDONLY;
+    case dos_access::write: return O_WRONLY;
+    case dos_access::read_write: return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+// Opens `host` with `flags` into the lowest free handle.
+int take_handle(const std::string& host, int flags, dos_access access, dos_mode mode, host_call call,
+                int& handle) {
+    auto& table = handles();
+    int free_handle = -1;
+    for (int h = 3; h < dos_handle_count && free_handle < 0; ++h)
+        if (!table[h].open) free_handle = h;
+    if (free_handle < 0) return dos_err_too_many_open_files;
+    int fd;
+    do fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return dos_error_from_errno(errno, call);
+    open_file& file = table[free_handle];
+    file.owned.reset(fd);
+    file.host_fd = fd;
+    file.open = true;
+    file.access = access;
+    file.mode = mode;
+    file.drop_ahead();
+    handle = free_handle;
+    return dos_ok;
+}
+
+bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// A file without owner write permission carries the DOS read-only
+// attribute, which refuses writing and deleting whoever asks.
+bool read_only_file(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+// Reads more host bytes into the read-ahead; false at the end of the data.
+int fill_ahead(open_file& f, bool& got) {
+    if (f.ahead_pos > 0 && f.ahead_pos == f.ahead.size()) {
+        f.ahead.clear();
+        f.ahead_pos = 0;
+    }
+    char chunk[4096];
+    ssize_t n;
+    do n = ::read(f.host_fd, chunk, sizeof chunk);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return dos_error_from_errno(errno, host_call::read);
+    f.ahead.append(chunk, static_cast<std::size_t>(n));
+    got = n > 0;
+    return dos_ok;
+}
+
+int read_text(open_file& f, std::span<char> buffer, std::size_t& done) {
+    while (done < buffer.size() && !f.end_mark) {
+        if (f.ahead_left() == 0) {
+            bool got = false;
+            if (int err = fill_ahead(f, got)) return done > 0 ? dos_ok : err;
+            if (!got) break;
+        }
+        char c = f.ahead[f.ahead_pos];
+        if (c == ctrl_z) {
+            // The mark stays unread, so the position stays on it.
+            f.end_mark = true;
+            break;
+        }
+        if (c == '\r') {
+            if (f.ahead_left() < 2) {
+                bool got = false;
+                if (int err = fill_ahead(f, got); err && done == 0) return err;
+            }
+            if (f.ahead_left() >= 2 && f.ahead[f.ahead_pos + 1] == '\n') {
+                ++f.ahead_pos;
+                c = '\n';
+            }
+        }
+        buffer[done++] = c;
+        ++f.ahead_pos;
+    }
+    return dos_ok;
+}
+
+int read_binary(open_file& f, std::span<char> buffer, std::size_t& done) {
+    while (f.ahead_left() > 0 && done < buffer.size()) buffer[done++] = f.ahead[f.ahead_pos++];
+    while (done < buffer.size()) {
+        ssize_t n = ::read(f.host_fd, buffer.data() + done, buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? dos_ok : dos_error_from_errno(errno, host_call::read);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+        // A terminal or pipe gives what it has; DOS returns that much too.
+        if (f.host_fd <= 2) break;
+    }
+    return dos_ok;
+}
+
+// Writes `bytes` to the host; `written` counts what the host took. A full
+// disk ends the write early without an error, as DOS reports it.
+int write_host(int fd, std::string_view bytes, std::size_t& written) {
+    written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return dos_ok;
+        if (n < 0) return dos_error_from_errno(errno, host_call::write);
+        if (n == 0) return dos_ok;
+        written += static_cast<std::size_t>(n);
+    }
+    return dos_ok;
+}
+
+}  // namespace
+
+int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle) {
+    host_resolution where;
+    if (int err = dos_resolve(path, where)) return err;
+    if (has_wildcard(where.name)) return dos_err_path_not_found;
+    if (!where.exists) return dos_err_file_not_found;
+    if (where.is_dir) return dos_err_access_denied;
+    if (access != dos_access::read && read_only_file(where.path())) return dos_err_access_denied;
+    return take_handle(where.path(), open_flags(access), access, mode, host_call::lookup, handle);
+}
+
+int dos_create(std::string_view path, dos_mode mode, int& handle) {
+    host_resolution where;
+    if (int err = dos_resolve(path, where)) return err;
+    if (where.name.empty() || has_wildcard(where.name)) return dos_err_path_not_found;
+    if (where.is_dir) return dos_err_access_denied;
+    if (where.exists && read_only_file(where.path())) return dos_err_access_denied;
+    return take_handle(where.path(), O_RDWR | O_CREAT | O_TRUNC, dos_access::read_write, mode, host_call::create,
+                       handle);
+}
+
+int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
+    host_resolution where;
+    if (int err = dos_resolve(path, where)) return err;
+    if (where.name.empty() || has_wildcard(where.name)) return dos_err_path_not_found;
+    if (where.is_dir) return dos_err_access_denied;
+    if (where.exists && read_only_file(where.path())) return dos_err_access_denied;
+    return take_handle(where.path(), O_RDWR | O_CREAT, dos_access::read_write, mode, host_call::create, handle);
+}
+
+int dos_read(int handle, std::span<char> buffer, std::size_t& done) {
+    done = 0;
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    if (!can_read(*f)) return dos_err_access_denied;
+    return f->mode == dos_mode::text ? read_text(*f, buffer, done) : read_binary(*f, buffer, done);
+}
+
+int dos_write(int handle, std::string_view data, std::size_t& done) {
+    done = 0;
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    if (!can_write(*f)) return dos_err_access_denied;
+
+    std::string translated;
+    std::string_view bytes = data;
+    if (f->mode == dos_mode::text) {
+        translated.reserve(data.size() + data.size() / 8);
+        for (char c : data) {
+            if (c == '\n') translated += '\r';
+            translated += c;
+        }
+        bytes = translated;
+    }
+    if (handle == dos_stderr && stderr_sink) {
+        stderr_sink(bytes.data(), bytes.size());
+        done = data.size();
+        return dos_ok;
+    }
+    // Writing follows reading at the position the caller has seen.
+    if (f->ahead_left() > 0) {
+        ::lseek(f->host_fd, -static_cast<off_t>(f->ahead_left()), SEEK_CUR);
+        f->drop_ahead();
+    }
+    std::size_t written = 0;
+    int err = write_host(f->host_fd, bytes, written);
+    if (f->mode == dos_mode::text) {
+        // Count the caller's bytes whose whole translation reached the host.
+        std::size_t taken = 0;
+        for (char c : data) {
+            std::size_t size = c == '\n' ? 2 : 1;
+            if (taken + size > written) break;
+            taken += size;
+            ++done;
+        }
+    } else {
+        done = written;
+    }
+    return err;
+}
+
+int dos_close(int handle) {
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    int result = f->owned.reset();
+    int err = result != 0 ? dos_error_from_errno(errno, host_call::write) : dos_ok;
+    f->open = false;
+    f->host_fd = -1;
+    f->drop_ahead();
+    return err;
+}
+
+void dos_close_all(int from_handle) {
+    for (int h = from_handle < 0 ? 0 : from_handle; h < dos_handle_count; ++h)
+        if (lookup(h)) dos_close(h);
+}
+
+int dos_delete(std::string_view path) {
+    host_resolution where;
+    if (int err = dos_resolve(path, where)) return err;
+    if (has_wildcard(where.name)) return dos_err_path_not_found;
+    if (!where.exists) return dos_err_file_not_found;
+    if (where.is_dir || read_only_file(where.path())) return dos_err_access_denied;
+    if (::unlink(where.path().c_str()) != 0) return dos_error_from_errno(errno, host_call::lookup);
+    return dos_ok;
+}
+
+int dos_file_length(int handle, std::uint32_t& length) {
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    struct stat st;
+    if (::fstat(f->host_fd, &st) != 0) return dos_error_from_errno(errno, host_call::read);
+    length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
+    return dos_ok;
+}
+
+int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& position) {
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    int whence = origin == dos_origin::start ? SEEK_SET : origin == dos_origin::current ? SEEK_CUR : SEEK_END;
+    if (origin == dos_origin::current) offset -= static_cast<std::int64_t>(f->ahead_left());
+    off_t at = ::lseek(f->host_fd, static_cast<off_t>(offset), whence);
+    if (at < 0) return errno == EINVAL ? dos_err_seek : dos_error_from_errno(errno, host_call::read);
+    f->drop_ahead();
+    position = at > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(at);
+    return dos_ok;
+}
+
+int dos_eof(int handle, bool& at_end) {
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    if (f->end_mark) {
+        at_end = true;
+    } else if (f->ahead_left() > 0) {
+        at_end = f->mode == dos_mode::text && f->ahead[f->ahead_pos] == ctrl_z;
+    } else {
+        struct stat st;
+        off_t at = ::lseek(f->host_fd, 0, SEEK_CUR);
+        // A terminal or pipe has no length: more may come.
+        at_end = at >= 0 && ::fstat(f->host_fd, &st) == 0 && S_ISREG(st.st_mode) && at >= st.st_size;
+    }
+    return dos_ok;
+}
+
+int dos_set_mode(int handle, dos_mode mode) {
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    f->mode = mode;
+    if (mode == dos_mode::binary) f->end_mark = false;
+    return dos_ok;
+}
+
+int dos_stdout_binary() { return dos_set_mode(dos_stdout, dos_mode::binary); }
+
+int dos_stderr_write(std::string_view text) {
+    std::size_t done = 0;
+    return dos_write(dos_stderr, text, done);
+}
+
+void dos_set_stderr_sink(void (*sink)(const char* data, std::size_t len)) { stderr_sink = sink; }

@@ -1,0 +1,39 @@
+#include "platform/dos_wildcard.h"
+
+namespace {
+
+struct name_parts {
+    std::string_view base;
+    std::string_view extension;
+};
+
+name_parts split(std::string_view name) {
+    if (name == "." || name == "..") return {name, {}};
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
+
+bool part_matches(std::string_view pattern, std::string_view part) {
+    std::size_t at = 0;
+    for (char p : pattern) {
+        if (p == '*') return true;
+        if (p == '?') {
+            if (at < part.size()) ++at;
+            continue;
+        }
+        if (at >= part.size() || fold(p) != fold(part[at])) return false;
+        ++at;
+    }
+    return at == part.size();
+}
+
+}  // namespace
+
+bool dos_name_matches(std::string_view pattern, std::string_view name) {
+    name_parts p = split(pattern);
+    name_parts n = split(name);
+    return part_matches(p.base, n.base) && part_matches(p.extension, n.extension);
+}

@@ -1,0 +1,221 @@
+#include "platform/drive_table.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/unique_fd.h"
+
+namespace {
+
+// One line of the table file as it stands, with its line feed (if any), and
+// what it means.
+struct table_line {
+    std::string raw;
+    enum class kind : unsigned char { comment, mapping, malformed } what = kind::comment;
+    drive_mapping mapping{};
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char letter_upper(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
+    return (c >= 'A' && c <= 'Z') ? c : '\0';
+}
+
+// A NetWare path ("VOL:DIR", volume name of two characters or more) or an
+// absolute host directory, on one line.
+bool valid_target(std::string_view target) {
+    if (target.empty()) return false;
+    for (char c : target)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    if (target.front() == '/') return true;
+    auto colon = target.find(':');
+    return colon != std::string_view::npos && colon >= 2 &&
+           target.substr(0, colon).find_first_of("\\/") == std::string_view::npos;
+}
+
+table_line parse_line(std::string raw) {
+    table_line line;
+    std::string_view text = raw;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    text = trim(text);
+    if (text.empty() || text.front() == '#') {
+        line.what = table_line::kind::comment;
+    } else if (text.size() >= 2 && letter_upper(text[0]) && text[1] == ':' && valid_target(trim(text.substr(2)))) {
+        line.what = table_line::kind::mapping;
+        line.mapping = {letter_upper(text[0]), std::string(trim(text.substr(2)))};
+    } else {
+        line.what = table_line::kind::malformed;
+    }
+    line.raw = std::move(raw);
+    return line;
+}
+
+enum class read_result : unsigned char { ok, missing, failed };
+
+read_result read_file(const std::string& path, std::string& content) {
+    if (path.empty()) return read_result::missing;
+    unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return errno == ENOENT ? read_result::missing : read_result::failed;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return read_result::failed;
+    content.clear();
+    std::array<char, 4096> chunk;
+    for (;;) {
+        ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return read_result::failed;
+        if (n == 0) return read_result::ok;
+        content.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+}
+
+// The table's lines; false when one of them is malformed.
+bool parse_table(const std::string& content, std::vector<table_line>& lines) {
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        auto end = content.find('\n', pos);
+        end = end == std::string::npos ? content.size() : end + 1;
+        lines.push_back(parse_line(content.substr(pos, end - pos)));
+        if (lines.back().what == table_line::kind::malformed) return false;
+        pos = end;
+    }
+    return true;
+}
+
+std::string parent_dir(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates `dir` and the directories above it (private to the user, as
+// the state directory should be).
+bool make_dirs(const std::string& dir) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (dir != "/" && dir != "." && !make_dirs(parent_dir(dir))) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes `content` to a new file beside `path` and renames it over `path`.
+bool replace_file(const std::string& path, const std::string& content, mode_t mode) {
+    std::string temp = path + ".XXXXXX";
+    unique_fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd) return false;
+    bool ok = write_all(fd.get(), content) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+    ok = fd.reset() == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+std::string drive_table_path() {
+    auto set = [](const char* name) -> const char* {
+        const char* value = std::getenv(name);
+        return value && *value ? value : nullptr;
+    };
+    if (const char* drives = set("NW_DRIVES")) return drives;
+    if (const char* state = set("XDG_STATE_HOME"); state && state[0] == '/')
+        return std::string(state) + "/nw/drives";
+    const char* home = set("HOME");
+    if (!home) {
+        const passwd* user = ::getpwuid(::getuid());
+        if (!user || !user->pw_dir || !*user->pw_dir) return {};
+        home = user->pw_dir;
+    }
+    return std::string(home) + "/.local/state/nw/drives";
+}
+
+std::optional<std::vector<drive_mapping>> drive_table_read() {
+    std::string content;
+    auto result = read_file(drive_table_path(), content);
+    if (result == read_result::failed) return std::nullopt;
+    std::vector<table_line> lines;
+    if (result == read_result::ok && !parse_table(content, lines)) return std::nullopt;
+
+    std::array<std::optional<std::string>, 26> by_letter;
+    for (auto& line : lines)
+        if (line.what == table_line::kind::mapping) by_letter[line.mapping.letter - 'A'] = line.mapping.target;
+    std::vector<drive_mapping> table;
+    for (std::size_t i = 0; i < by_letter.size(); ++i)
+        if (by_letter[i]) table.push_back({static_cast<char>('A' + i), *by_letter[i]});
+    return table;
+}
+
+std::optional<std::string> drive_table_lookup(char letter) {
+    char wanted = letter_upper(letter);
+    if (!wanted) return std::nullopt;
+    auto table = drive_table_read();
+    if (!table) return std::nullopt;
+    for (auto& mapping : *table)
+        if (mapping.letter == wanted) return mapping.target;
+    return std::nullopt;
+}
+
+bool drive_table_update(char letter, std::optional<std::string_view> target) {
+    char wanted = letter_upper(letter);
+    if (!wanted || (target && !valid_target(trim(*target)))) return false;
+    std::string path = drive_table_path();
+    if (path.empty() || !make_dirs(parent_dir(path))) return false;
+
+    std::string lock_path = path + ".lock";
+    unique_fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!lock) return false;
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+
+    std::string content;
+    auto result = read_file(path, content);
+    if (result == read_result::failed) return false;
+    std::vector<table_line> lines;
+    if (result == read_result::ok && !parse_table(content, lines)) return false;
+
+    std::string updated;
+    bool placed = false;
+    std::string new_line = target ? std::string(1, wanted) + ": " + std::string(trim(*target)) + "\n" : "";
+    for (auto& line : lines) {
+        if (line.what == table_line::kind::mapping && line.mapping.letter == wanted) {
+            if (target && !placed) updated += new_line;
+            placed = true;
+            continue;
+        }
+        updated += line.raw;
+    }
+    if (target && !placed) {
+        if (!updated.empty() && updated.back() != '\n') updated += '\n';
+        updated += new_line;
+    }
+
+    mode_t mode = 0644;
+    struct stat st;
+    if (result == read_result::ok && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    return replace_file(path, updated, mode);
+}
