@@ -1,0 +1,104 @@
+#include "keepdirs/console.h"
+
+#include "lib/screen.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+void plain_write(std::string_view text) {
+    std::size_t done = 0;
+    dos_write(dos_stdout, text, done);
+}
+
+std::string_view file_label(const keepdirs_console& con) {
+    return con.operation == keepdirs_operation::add ? label_created : label_removed;
+}
+
+// The counters are 32-bit: a server tree can hold more than 32767
+// directories, and a 16-bit figure would turn negative there.
+void put_count(std::int32_t value) {
+    if (value >= INT16_MIN && value <= INT16_MAX)
+        vid_put_number(static_cast<std::int16_t>(value));
+    else
+        vid_put_string(std::to_string(value));
+}
+
+void show_counter(int row, std::int32_t value) {
+    vid_set_cursor(row, counter_column);
+    put_count(value);
+}
+
+} // namespace
+
+std::string count_line(std::string_view label, std::int32_t value) {
+    std::string line(label);
+    line.append(counter_column - 1 - label.size(), ' ');
+    line += std::to_string(value);
+    return line;
+}
+
+void console_write(keepdirs_console& con, std::string_view text) {
+    if (con.form == output_form::plain)
+        plain_write(text);
+    else
+        vid_put_string(text);
+}
+
+void console_begin(keepdirs_console& con) {
+    std::string_view heading = con.operation == keepdirs_operation::add ? heading_add : heading_remove;
+    con.directories = 0;
+    con.filler_files = 0;
+    if (con.form == output_form::plain) {
+        plain_write(std::string(heading) + "\n\n");
+        return;
+    }
+    vid_clear_screen();
+    vid_set_cursor(1, 1);
+    vid_put_string(heading);
+    vid_put_string("\n\n");
+    vid_put_string(label_directories);
+    vid_put_string("\n");
+    vid_put_string(file_label(con));
+    vid_put_string("\n ");
+    show_counter(directories_row, 0);
+    show_counter(filler_files_row, 0);
+}
+
+void console_show_directories(keepdirs_console& con, std::int32_t value) {
+    con.directories = value;
+    if (con.form == output_form::plain)
+        brk_check();
+    else
+        show_counter(directories_row, value);
+}
+
+void console_show_filler_files(keepdirs_console& con, std::int32_t value) {
+    con.filler_files = value;
+    if (con.form == output_form::plain)
+        brk_check();
+    else
+        show_counter(filler_files_row, value);
+}
+
+void console_walk_error(keepdirs_console& con, std::string_view text) {
+    if (con.form == output_form::plain) {
+        con.error_text += text;
+        return;
+    }
+    vid_set_cursor(error_row, 1);
+    vid_put_string(text);
+}
+
+void console_finish(keepdirs_console& con) {
+    if (con.form == output_form::screen) {
+        vid_put_string("\n\n");
+        return;
+    }
+    std::string out = count_line(label_directories, con.directories) + "\n" +
+                      count_line(file_label(con), con.filler_files) + "\n";
+    if (!con.error_text.empty()) {
+        out += "\n" + con.error_text;
+        if (out.back() != '\n') out += '\n';
+    }
+    plain_write(out);
+}

@@ -1,0 +1,35 @@
+#include "keepdirs/keepdirs.h"
+
+#include "keepdirs/options.h"
+#include "keepdirs/walk.h"
+#include "platform/dos_file.h"
+
+#include <string>
+#include <vector>
+
+int keepdirs_run(std::span<const std::string_view> args, output_form form) {
+    keepdirs_console con;
+    con.form = form;
+    if (form == output_form::plain) dos_stdout_binary();
+
+    parsed_command_line cmd = parse_command_line(args);
+    for (const std::string& message : cmd.messages) console_write(con, message);
+    if (!cmd.runs) return 1;
+
+    walk_job job;
+    job.operation = cmd.options.add_requested ? keepdirs_operation::add : keepdirs_operation::remove;
+    job.filler_name = cmd.options.filler_name;
+    job.console = &con;
+    con.operation = job.operation;
+
+    console_begin(con);
+    int result = walk_directory(job, cmd.options.start_directory);
+    console_finish(con);
+    return result;
+}
+
+int keepdirs_main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    output_form form = output_form::screen;
+    return keepdirs_run(args, form);
+}

@@ -1,0 +1,109 @@
+#include "keepdirs/walk.h"
+
+#include "keepdirs/copy_error_box.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+
+namespace {
+
+constexpr std::string_view msg_too_long = "error: path is too long\n";
+constexpr std::string_view msg_remove_failed = "error: failed in the process of removing the file\n";
+
+std::string join(const std::string& dir, std::string_view name) {
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path += dir;
+    path += '\\';
+    path += name;
+    return path;
+}
+
+// A built path over the limit: the message, an empty line and the path.
+bool too_long(walk_job& job, const std::string& path) {
+    if (path.size() <= max_path_length) return false;
+    console_walk_error(*job.console, std::string(msg_too_long) + "\n" + path);
+    return true;
+}
+
+// DOS open-or-create: an existing filler is neither truncated nor written.
+int add_filler(walk_job& job, const std::string& dir) {
+    std::string pattern = join(dir, "*.*");
+    if (too_long(job, pattern)) return 1;
+    dos_search_record record;
+    dta_set(&record);
+    if (dos_find_first(pattern, mask_files) == dos_ok) return 0;
+
+    std::string filler = join(dir, job.filler_name);
+    if (too_long(job, filler)) return 1;
+    int handle = -1;
+    if (dos_open_or_create(filler, dos_mode::binary, handle) != dos_ok) {
+        show_copy_error_box(*job.console);
+        return 1;
+    }
+    dos_close(handle);
+    console_show_filler_files(*job.console, ++job.state.filler_files);
+    return 0;
+}
+
+// A filler that cannot be opened or whose length is not 0 is left alone:
+// it is not one of ours.
+bool zero_length(const std::string& path) {
+    int handle = -1;
+    if (dos_open(path, dos_access::read, dos_mode::binary, handle) != dos_ok) return false;
+    std::uint32_t length = 0;
+    bool empty = dos_file_length(handle, length) == dos_ok && length == 0;
+    dos_close(handle);
+    return empty;
+}
+
+int remove_filler(walk_job& job, const std::string& dir) {
+    std::string filler = join(dir, job.filler_name);
+    if (too_long(job, filler)) return 1;
+    dos_search_record record;
+    dta_set(&record);
+    if (dos_find_first(filler, mask_files) != dos_ok) return 0;
+    if (!zero_length(filler)) return 0;
+    if (dos_delete(filler) != dos_ok) {
+        console_walk_error(*job.console, std::string(msg_remove_failed) + "\n" + filler + "\n");
+        return 1;
+    }
+    console_show_filler_files(*job.console, ++job.state.filler_files);
+    return 0;
+}
+
+} // namespace
+
+int process_directory(walk_job& job, const std::string& dir) {
+    return job.operation == keepdirs_operation::add ? add_filler(job, dir) : remove_filler(job, dir);
+}
+
+int walk_directory(walk_job& job, const std::string& dir) {
+    run_state& st = job.state;
+    if (st.walk_error) return st.walk_error;
+    std::string pattern = join(dir, "*.*");
+    if (too_long(job, pattern)) return st.walk_error = 1;
+
+    bool has_subdirectory = false;
+    dos_search_record record;
+    dta_set(&record);
+    for (int found = dos_find_first(pattern, mask_walk); found == dos_ok;) {
+        if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
+            has_subdirectory = true;
+            console_show_directories(*job.console, ++st.directories_processed);
+            std::string child = join(dir, record.name);
+            if (child.size() > max_path_length) {
+                console_walk_error(*job.console, msg_too_long);
+                st.walk_error = 1;
+            }
+            if (!st.walk_error) st.walk_error = walk_directory(job, child);
+        }
+        if (st.walk_error) break;
+        dta_set(&record);
+        found = dos_find_next();
+    }
+
+    if (!st.walk_error && (job.operation == keepdirs_operation::remove || !has_subdirectory))
+        st.walk_error = process_directory(job, dir);
+    return st.walk_error;
+}
