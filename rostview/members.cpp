@@ -1,0 +1,192 @@
+#include "rostview/members.h"
+
+#include "lib/screen.h"
+#include "platform/dos_file.h"
+#include "rostview/file_errors.h"
+#include "rostview/workarea.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <new>
+
+text_table student_names;
+text_table student_ids;
+text_table student_lines;
+int student_count = 0;
+
+text_table program_names;
+text_table program_ids;
+int program_count = 0;
+
+namespace {
+
+constexpr std::size_t name_offset = 0;
+constexpr std::size_t name_length = 25;
+constexpr std::size_t id_offset = 26;
+constexpr std::size_t id_length = 10;
+constexpr std::size_t menu_line_limit = 255;
+constexpr std::size_t program_id_limit = 8;
+constexpr std::string_view program_id_marker = "^%V%G^:";
+
+std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+bool is_letter_or_digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The path of a file in the class directory, or nothing for a user id that
+// finds no classes or an entry that is not a class of the catalogue.
+std::optional<std::string> class_directory(std::string_view user_id, int class_entry) {
+    if (class_entry < 0 || class_entry >= table_capacity || class_names[class_entry].empty())
+        return std::nullopt;
+    auto folder = class_folder(user_id);
+    if (!folder) return std::nullopt;
+    return *folder + class_names[class_entry] + "\\";
+}
+
+void clear_table(text_table& table) {
+    for (auto& text : table) text = std::string();
+}
+
+void clear_students() {
+    clear_table(student_names);
+    clear_table(student_ids);
+    clear_table(student_lines);
+    student_count = 0;
+}
+
+void clear_programs() {
+    clear_table(program_names);
+    clear_table(program_ids);
+    program_count = 0;
+}
+
+// Reads a text-mode handle in pieces of at most menu_line_limit
+// characters, each ending after a line feed or where the limit falls. A read
+// error ends the data as the end of the file does.
+struct menu_line_reader {
+    int handle;
+    std::array<char, 512> buffer{};
+    std::size_t next = 0;
+    std::size_t filled = 0;
+
+    bool read_piece(std::string& piece) {
+        piece.clear();
+        while (piece.size() < menu_line_limit) {
+            if (next == filled) {
+                std::size_t done = 0;
+                if (dos_read(handle, buffer, done) != 0 || done == 0) break;
+                next = 0;
+                filled = done;
+            }
+            const char c = buffer[next++];
+            piece += c;
+            if (c == '\n') break;
+        }
+        return !piece.empty();
+    }
+};
+
+void read_students(int handle) {
+    std::array<char, student_record_length> record;
+    while (student_count < table_capacity) {
+        // Blanks stand for the bytes that a short last record lacks.
+        record.fill(' ');
+        std::size_t done = 0;
+        if (dos_read(handle, record, done) != 0 || done == 0) break;
+        auto fields = student_from_record(std::string_view(record.data(), record.size()));
+        student_names[student_count] = std::move(fields.name);
+        student_ids[student_count] = std::move(fields.id);
+        student_lines[student_count] = std::move(fields.line);
+        ++student_count;
+    }
+    std::sort(student_lines.begin(), student_lines.begin() + student_count,
+              [](const std::string& a, const std::string& b) {
+                  return compare_folded(a, b, std::numeric_limits<std::size_t>::max()) < 0;
+              });
+}
+
+void read_programs(int handle) {
+    menu_line_reader reader{handle};
+    std::string piece;
+    while (program_count < table_capacity && reader.read_piece(piece)) {
+        auto fields = program_from_line(piece);
+        if (!fields) continue;
+        program_names[program_count] = std::move(fields->title);
+        program_ids[program_count] = std::move(fields->id);
+        ++program_count;
+    }
+    if (program_count > 0) shell_sort_pair(program_ids, program_names, program_count);
+}
+
+} // namespace
+
+student_fields student_from_record(std::string_view record) {
+    std::string padded(record.substr(0, student_record_length));
+    padded.resize(student_record_length, ' ');
+    const std::string_view bytes = padded;
+    student_fields fields;
+    fields.name = up_to_nul(bytes.substr(name_offset, name_length));
+    fields.id = up_to_nul(bytes.substr(id_offset, id_length));
+    fields.line = fields.name + "(" + fields.id + ")";
+    return fields;
+}
+
+std::optional<program_fields> program_from_line(std::string_view line) {
+    line = up_to_nul(line);
+    if (line.size() < 2 || (line[1] != '!' && line[1] != '#')) return std::nullopt;
+    program_fields fields;
+    std::string_view title = line.substr(2);
+    if (auto caret = title.find('^'); caret != std::string_view::npos)
+        title = title.substr(0, caret);
+    else if (title.ends_with('\n'))
+        title.remove_suffix(1);
+    fields.title = title.substr(0, program_title_limit);
+    if (auto marker = find_nocase(line, program_id_marker)) {
+        std::string_view id = line.substr(*marker + program_id_marker.size(), program_id_limit);
+        const auto end = std::find_if_not(id.begin(), id.end(), is_letter_or_digit);
+        fields.id = id.substr(0, static_cast<std::size_t>(end - id.begin()));
+    }
+    return fields;
+}
+
+void load_students(std::string_view user_id, int class_entry) {
+    vid_hide_cursor();
+    clear_students();
+    const auto directory = class_directory(user_id, class_entry);
+    if (!directory) return;
+    const std::string path = *directory + class_names[class_entry] + ".use";
+    int handle = 0;
+    if (dos_open(path, dos_access::read, dos_mode::text, handle) != 0) return;
+    try {
+        read_students(handle);
+    } catch (const std::bad_alloc&) {
+        out_of_memory_stop();
+    }
+    if (int code = dos_close(handle); code != 0) report_file_error(code, path);
+}
+
+void load_programs(std::string_view user_id, int class_entry) {
+    vid_hide_cursor();
+    clear_programs();
+    const auto directory = class_directory(user_id, class_entry);
+    if (!directory) return;
+    const std::string path = *directory + "S.MNU";
+    int handle = 0;
+    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
+        report_file_error(code, path);
+        return;
+    }
+    try {
+        read_programs(handle);
+    } catch (const std::bad_alloc&) {
+        out_of_memory_stop();
+    }
+    if (int code = dos_close(handle); code != 0) report_file_error(code, path);
+}
+
+void release_members() {
+    clear_students();
+    clear_programs();
+}

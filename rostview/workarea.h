@@ -1,0 +1,26 @@
+// The two things nearly every screen of the class browser shares: the save
+// area of its message boxes and the stop when memory runs out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+inline constexpr std::size_t work_area_size = 5120;
+
+// The save area of every message box of the class browser and of its help
+// binding: work_area_size bytes, or empty while none has been obtained. The
+// block belongs to this module; callers only lend it to msg_show.
+extern std::span<std::uint8_t> work_area;
+
+// Obtains the work area from the heap. True when it is (or already was)
+// available; false when there is no memory for it, work_area staying empty.
+bool work_area_obtain();
+
+// Gives the work area back; work_area is empty afterwards.
+void work_area_release();
+
+// Shows "Not enough memory to run program." in a notice box (save area
+// work_area, none when it was never obtained), waits for any key, closes the
+// box and ends the program with exit code 3.
+[[noreturn]] void out_of_memory_stop();
