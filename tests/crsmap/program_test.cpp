@@ -1,6 +1,6 @@
 // The built crsmap program, run as a user runs it.
 #include "platform/drive_table.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -46,7 +46,7 @@ class CrsmapProgram : public ::testing::Test {
     const std::string hand_written = "# by hand\nH: /home/t1\n\n";
     std::string crsmap;
     testing_support::temp_dir tmp;
-    testing_support::scoped_env env;
+    testing_support::env_settings env;
 };
 
 TEST_F(CrsmapProgram, EndsWithZeroAndWritesNothing) {

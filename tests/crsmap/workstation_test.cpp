@@ -4,7 +4,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -33,7 +33,7 @@ class CrsmapOnTheWorkstation : public ::testing::Test {
 
     const std::string hand_written = "# home directories\nH: /home/t1\n";
     testing_support::temp_dir tmp;
-    testing_support::scoped_env env;
+    testing_support::env_settings env;
 };
 
 TEST_F(CrsmapOnTheWorkstation, MapsTheThreeCourseDrivesAndUnmapsThem) {

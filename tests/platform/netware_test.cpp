@@ -1,7 +1,7 @@
 #include "platform/netware.h"
 
 #include "platform/drive_table.h"
-#include "tests/support/scoped_env.h"
+#include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -62,7 +62,7 @@ class NetwareShell : public ::testing::Test {
     }
 
     testing_support::temp_dir tmp;
-    testing_support::scoped_env env;
+    testing_support::env_settings env;
 };
 
 TEST_F(NetwareShell, VolumeStatisticsGiveTheNameAndTheHostFigures) {
