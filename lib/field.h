@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // One field, or one alternative of a choice field, made by the caller.
 struct input_field {
@@ -53,13 +54,14 @@ inline constexpr int form_max_fields = 10;
 uint16_t form_edit(input_field*& first, int& field_number, const char* exit_chars,
                    const char* exit_scans, char left_bracket, char right_bracket,
                    char left_more, char right_more, char lead_in, const char* help_fallback,
-                   void* save_area);
+                   std::span<uint8_t> save_area);
 
 // F1: the help file in a help box, or the fallback text in an error box when
-// the file is missing, empty or unreadable; the box stays until Esc. Without
-// a save area, or without memory for the text: only the beep. The cursor
+// the file is missing, empty or unreadable, with the markup lead-in of the
+// running form; the box stays until Esc. Without a save area (empty), or
+// without memory for the text: only the beep. The cursor
 // shape is put back.
-void field_help(const char* help_file, const char* fallback, void* save_area);
+void field_help(const char* help_file, const char* fallback, std::span<uint8_t> save_area);
 
 // Waits for a key whose code (the character, or the scan code of an extended
 // key) is in keys, beeping at every other key; returns that code.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // Key sets are NUL-terminated texts: a character set holds character codes,
 // a scan set holds scan codes (the scan set "D=" is F10 and F3). A null
@@ -28,7 +29,7 @@ using ItemSupplier = void (*)(int16_t first, int16_t last);
 struct HelpRecord {
     const char* file_name = nullptr;
     char lead_in = ' ';
-    void* save_area = nullptr;
+    std::span<uint8_t> save_area; // empty: no save area
 };
 
 struct ListRecord {

@@ -1,0 +1,40 @@
+#include "lib/msgbox.h"
+#include "lib/screen.h"
+#include "lib/window.h"
+
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned help_capacity = 2000;
+constexpr int key_code_esc = 0x1B;
+
+} // namespace
+
+void win_help(const HelpRecord* help) {
+    if (help == nullptr || help->file_name == nullptr) {
+        ui_beep();
+        return;
+    }
+    // No memory for the text counts as no help, not as a fatal condition.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[help_capacity]);
+    if (!buffer) {
+        ui_beep();
+        return;
+    }
+    const unsigned bytes = load_text_file(help->file_name, buffer.get(), help_capacity);
+    if (bytes == 0) {
+        ui_beep();
+        return;
+    }
+    msg_show(std::string_view(buffer.get(), bytes), static_cast<uint16_t>(bytes), help->lead_in, 'H',
+             help->save_area);
+    while (kbd_poll() != 0) {
+    }
+    while (ui_read_key() != key_code_esc) {
+        ui_beep();
+    }
+    msg_close();
+}

@@ -1,0 +1,97 @@
+// The one set of state of the window and list engine, shared by its files
+// (window.cpp, list.cpp, list_indicators.cpp, list_keys.cpp,
+// list_search.cpp). It describes the window being run.
+#pragma once
+
+#include "lib/screen.h"
+#include "lib/window.h"
+
+#include <cstdint>
+#include <cstring>
+
+// A list's inner rectangle (screen coordinates) and its rows per page.
+struct list_geometry {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int rows = 0;
+};
+
+inline constexpr int search_capacity = 77;
+
+struct window_engine_state {
+    list_geometry lists[2];   // by list number 1 and 2
+    int item_width = 0;       // inner width of a list + 2 (scr_put_field width)
+    uint8_t frame_attr = 0;
+    uint8_t empty_attr = 0;
+    uint8_t item_attr = 0;
+    uint8_t highlight_attr = 0;
+    uint8_t mark1_attr = 0;
+    uint8_t mark2_attr = 0;
+    uint8_t video_mode = 3;
+    int area_left = 0;        // the rectangle the lists share
+    int area_top = 0;
+    int area_right = 0;
+    int area_bottom = 0;
+    bool home_shown = false;
+    bool pgup_shown = false;
+    bool end_shown = false;
+    bool pgdn_shown = false;
+    char search[search_capacity + 1] = {};
+    int search_length = 0;
+    ItemSupplier supplier = nullptr;
+    const char* nav_scans = "HPIQGwOuRS";
+    const char* switch_scans = "";
+    const char* nav_chars = "";
+    const char* switch_chars = "";
+    int last_active = 0;
+};
+
+extern window_engine_state engine;
+
+// Scan codes the engine knows.
+inline constexpr int scan_f1 = 0x3B;
+inline constexpr int scan_home = 0x47;
+inline constexpr int scan_up = 0x48;
+inline constexpr int scan_pgup = 0x49;
+inline constexpr int scan_left = 0x4B;
+inline constexpr int scan_right = 0x4D;
+inline constexpr int scan_end = 0x4F;
+inline constexpr int scan_down = 0x50;
+inline constexpr int scan_pgdn = 0x51;
+inline constexpr int scan_ins = 0x52;
+inline constexpr int scan_del = 0x53;
+inline constexpr int scan_ctrl_end = 0x75;
+inline constexpr int scan_ctrl_home = 0x77;
+
+// Whether code (1 to 255) is in the NUL-terminated set; a null set is empty
+// and 0 is in no set.
+inline bool in_key_set(const char* set, int code) {
+    if (set == nullptr || code <= 0 || code > 255) {
+        return false;
+    }
+    return std::strchr(set, code) != nullptr;
+}
+
+// A list key code: characters are positive, keys without one negative.
+inline bool key_is_char_in(const char* set, int key) { return key > 0 && in_key_set(set, key); }
+inline bool key_is_scan_in(const char* set, int key) { return key < 0 && in_key_set(set, -key); }
+
+inline const list_geometry& geometry_of(const ListRecord& list) {
+    return engine.lists[list.number == 2 ? 1 : 0];
+}
+
+inline bool has_highlight(const ListRecord& list) { return list.current_item >= 0; }
+
+inline void set_attr(uint8_t attr) { screen_state.attribute = attr; }
+
+// The item's text, asking the supplier (first..last) when its entry is
+// null; an entry that stays null reads as an empty text.
+const char* list_item_text(const ListRecord& list, int item, int supply_last);
+
+// The item's normal attribute: by its mark, else the item attribute.
+uint8_t list_item_attr(const ListRecord& list, int item);
+
+// Output window = the list's inner rectangle.
+void list_enter_inner(const ListRecord& list);
