@@ -31,7 +31,7 @@ std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.f
 // cannot be opened (the box has been shown and the class is left out).
 std::optional<std::string> read_description(const std::string& path) {
     int handle = 0;
-    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
+    if (int code = dos_open(path, dos_access::read, dos_mode::binary, handle); code != 0) {
         vid_clear_screen();
         report_file_error(code, path);
         return std::nullopt;
@@ -40,7 +40,8 @@ std::optional<std::string> read_description(const std::string& path) {
     if (int code = dos_file_length(handle, length); code != 0) report_file_error(code, path);
     std::vector<char> buffer(std::min<std::size_t>(length, description_read_limit));
     std::size_t done = 0;
-    if (int code = dos_read(handle, buffer, done); code != 0 || done == 0) {
+    text_block_reader reader{handle};
+    if (int code = reader.read(buffer, done); code != 0 || done == 0) {
         done = 0;
         report_file_error(code, path);
     }
@@ -146,6 +147,23 @@ std::optional<std::size_t> find_nocase(std::string_view text, std::string_view p
     for (std::size_t at = 0; at < text.size(); ++at)
         if (compare_folded(text.substr(at), pattern, pattern.size()) == 0) return at;
     return std::nullopt;
+}
+
+int text_block_reader::read(std::span<char> buffer, std::size_t& done) {
+    done = 0;
+    if (ended) return 0;
+    std::size_t taken = 0;
+    if (int code = dos_read(handle, buffer, taken); code != 0) return code;
+    for (std::size_t i = 0; i < taken; ++i) {
+        const char c = buffer[i];
+        if (c == '\x1a') {
+            ended = true;
+            break;
+        }
+        if (c == '\r' && i + 1 < taken && buffer[i + 1] == '\n') continue;
+        buffer[done++] = c;
+    }
+    return 0;
 }
 
 int dir_find_first(std::string_view pattern, std::uint8_t attribute_mask, std::string& name) {

@@ -89,13 +89,14 @@ struct menu_line_reader {
 };
 
 void read_students(int handle) {
+    text_block_reader reader{handle};
     std::array<char, student_record_length> record;
     while (student_count < table_capacity) {
-        // Blanks stand for the bytes that a short last record lacks.
-        record.fill(' ');
         std::size_t done = 0;
-        if (dos_read(handle, record, done) != 0 || done == 0) break;
-        auto fields = student_from_record(std::string_view(record.data(), record.size()));
+        if (reader.read(record, done) != 0 || done == 0) break;
+        // Only the bytes this read delivered: a short last record is padded
+        // with blanks, never with what the buffer held before.
+        auto fields = student_from_record(std::string_view(record.data(), done));
         student_names[student_count] = std::move(fields.name);
         student_ids[student_count] = std::move(fields.id);
         student_lines[student_count] = std::move(fields.line);
@@ -158,7 +159,7 @@ void load_students(std::string_view user_id, int class_entry) {
     if (!directory) return;
     const std::string path = *directory + class_names[class_entry] + ".use";
     int handle = 0;
-    if (dos_open(path, dos_access::read, dos_mode::text, handle) != 0) return;
+    if (dos_open(path, dos_access::read, dos_mode::binary, handle) != 0) return;
     try {
         read_students(handle);
     } catch (const std::bad_alloc&) {
