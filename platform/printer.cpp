@@ -42,14 +42,10 @@ std::string setting() {
 
 bool failed(int wait_status) { return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0; }
 
-// The parallel port's status register in the BIOS form: the BIOS inverts
-// the acknowledge and error lines and drops the low three bits.
-std::uint8_t bios_status_of_port(int raw) { return static_cast<std::uint8_t>((raw & 0xF8) ^ 0x48); }
-
 std::uint8_t device_status() {
     if (job.parallel) {
         int raw = 0;
-        if (::ioctl(job.out.get(), LPGETSTATUS, &raw) == 0) return bios_status_of_port(raw);
+        if (::ioctl(job.out.get(), LPGETSTATUS, &raw) == 0) return printer_status_from_port(raw);
     }
     return printer_ready;
 }
@@ -168,6 +164,10 @@ bool write_byte(int fd, std::uint8_t ch) {
 }
 
 }  // namespace
+
+std::uint8_t printer_status_from_port(int port_status) {
+    return static_cast<std::uint8_t>((port_status & 0xF8) ^ 0x48);
+}
 
 std::uint8_t bios_printer_print(std::uint8_t ch) {
     if (!job.open && !start_job()) return printer_not_ready;

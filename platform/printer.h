@@ -42,3 +42,8 @@ std::uint8_t bios_printer_status();
 // device or file is closed. The next byte printed starts a new job. Nothing
 // happens without an open job.
 void printer_end_job();
+
+// The BIOS status for the status register of a parallel port as the port
+// driver reports it (LPGETSTATUS): the BIOS drops the three low bits and
+// inverts the acknowledge and error lines.
+std::uint8_t printer_status_from_port(int port_status);

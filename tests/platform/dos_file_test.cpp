@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/errno_map.h"
+#include "tests/platform/server_fixture.h"
+
+namespace {
+
+class dos_file_test : public server_test {
+  protected:
+    ~dos_file_test() override { dos_close_all(3); }
+
+    // Reads the file whole with reads of `chunk` bytes.
+    std::string read_all(const std::string& path, dos_mode mode, std::size_t chunk) {
+        int handle = -1;
+        EXPECT_EQ(dos_open(path, dos_access::read, mode, handle), dos_ok);
+        std::string all;
+        std::vector<char> buffer(chunk);
+        std::size_t done = 0;
+        while (dos_read(handle, buffer, done) == dos_ok && done > 0) all.append(buffer.data(), done);
+        EXPECT_EQ(dos_close(handle), dos_ok);
+        return all;
+    }
+};
+
+TEST_F(dos_file_test, text_mode_reading) {
+    struct row {
+        std::string stored;
+        std::string delivered;
+    };
+    const row rows[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb\n\r", "a\rb\n\r"},       // a lone CR stays
+        {"one\r\n\x1A" "after", "one\n"},  // 1Ah ends the data
+        {"\x1A", ""},
+        {"x\r\r\ny", "x\r\ny"},
+        {std::string(4095, 'a') + "\r\n" + "b", std::string(4095, 'a') + "\nb"},  // CR LF across a host read
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.stored.substr(0, 40)));
+        tmp.write("sys/t.txt", r.stored);
+        for (std::size_t chunk : {1u, 2u, 3u, 100u, 5000u}) {
+            SCOPED_TRACE(chunk);
+            EXPECT_EQ(read_all("SYS:T.TXT", dos_mode::text, chunk), r.delivered);
+        }
+        EXPECT_EQ(read_all("SYS:T.TXT", dos_mode::binary, 7), r.stored);
+    }
+}
+
+TEST_F(dos_file_test, text_mode_writing_and_counts) {
+    int handle = -1;
+    ASSERT_EQ(dos_create("SYS:Out.Txt", dos_mode::text, handle), dos_ok);
+    std::size_t done = 0;
+    ASSERT_EQ(dos_write(handle, "line 1\nline 2\n", done), dos_ok);
+    EXPECT_EQ(done, 14u);
+    ASSERT_EQ(dos_set_mode(handle, dos_mode::binary), dos_ok);
+    ASSERT_EQ(dos_write(handle, "raw\n", done), dos_ok);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+    EXPECT_EQ(tmp.read("sys/Out.Txt"), "line 1\r\nline 2\r\nraw\n");
+}
+
+TEST_F(dos_file_test, create_replaces_and_keeps_the_existing_spelling) {
+    tmp.write("sys/Report.TXT", "old content");
+    int handle = -1;
+    ASSERT_EQ(dos_create("SYS:REPORT.TXT", dos_mode::binary, handle), dos_ok);
+    std::size_t done = 0;
+    ASSERT_EQ(dos_write(handle, "new", done), dos_ok);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+    EXPECT_EQ(tmp.read("sys/Report.TXT"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("sys")), {}), 1);
+}
+
+TEST_F(dos_file_test, open_or_create_keeps_content) {
+    tmp.write("sys/d/filler.@@@", "kept");
+    int handle = -1;
+    ASSERT_EQ(dos_open_or_create("SYS:D\\FILLER.@@@", dos_mode::binary, handle), dos_ok);
+    std::uint32_t length = 99;
+    ASSERT_EQ(dos_file_length(handle, length), dos_ok);
+    EXPECT_EQ(length, 4u);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+    ASSERT_EQ(dos_open_or_create("SYS:D\\new.@@@", dos_mode::binary, handle), dos_ok);
+    ASSERT_EQ(dos_file_length(handle, length), dos_ok);
+    EXPECT_EQ(length, 0u);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+    EXPECT_TRUE(std::filesystem::exists(host("sys/d/new.@@@")));
+}
+
+TEST_F(dos_file_test, seek_length_and_end_of_file) {
+    tmp.write("sys/s.bin", "0123456789");
+    int handle = -1;
+    ASSERT_EQ(dos_open("SYS:S.BIN", dos_access::read, dos_mode::binary, handle), dos_ok);
+    std::uint32_t position = 0, length = 0;
+    bool at_end = true;
+    ASSERT_EQ(dos_file_length(handle, length), dos_ok);
+    EXPECT_EQ(length, 10u);
+    ASSERT_EQ(dos_eof(handle, at_end), dos_ok);
+    EXPECT_FALSE(at_end);
+    ASSERT_EQ(dos_seek(handle, -3, dos_origin::end, position), dos_ok);
+    EXPECT_EQ(position, 7u);
+    char buffer[8];
+    std::size_t done = 0;
+    ASSERT_EQ(dos_read(handle, buffer, done), dos_ok);
+    EXPECT_EQ(std::string(buffer, done), "789");
+    ASSERT_EQ(dos_eof(handle, at_end), dos_ok);
+    EXPECT_TRUE(at_end);
+    EXPECT_EQ(dos_seek(handle, -1, dos_origin::start, position), dos_err_seek);
+    ASSERT_EQ(dos_seek(handle, 2, dos_origin::start, position), dos_ok);
+    ASSERT_EQ(dos_read(handle, std::span(buffer, 2), done), dos_ok);
+    EXPECT_EQ(std::string(buffer, done), "23");
+    ASSERT_EQ(dos_close(handle), dos_ok);
+}
+
+TEST_F(dos_file_test, text_mode_position_and_end_follow_what_was_delivered) {
+    tmp.write("sys/t.txt", "ab\r\ncd\x1A" "zz");
+    int handle = -1;
+    ASSERT_EQ(dos_open("SYS:T.TXT", dos_access::read, dos_mode::text, handle), dos_ok);
+    char buffer[3];
+    std::size_t done = 0;
+    ASSERT_EQ(dos_read(handle, buffer, done), dos_ok);
+    EXPECT_EQ(std::string(buffer, done), "ab\n");
+    std::uint32_t position = 0;
+    ASSERT_EQ(dos_seek(handle, 0, dos_origin::current, position), dos_ok);
+    EXPECT_EQ(position, 4u);
+    bool at_end = true;
+    ASSERT_EQ(dos_eof(handle, at_end), dos_ok);
+    EXPECT_FALSE(at_end);
+    ASSERT_EQ(dos_read(handle, buffer, done), dos_ok);
+    EXPECT_EQ(std::string(buffer, done), "cd");
+    ASSERT_EQ(dos_eof(handle, at_end), dos_ok);
+    EXPECT_TRUE(at_end);
+    ASSERT_EQ(dos_read(handle, buffer, done), dos_ok);
+    EXPECT_EQ(done, 0u);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+}
+
+TEST_F(dos_file_test, error_numbers_of_open_create_and_delete) {
+    tmp.write("sys/d/file.txt", "x");
+    tmp.write("sys/d/locked.txt", "x");
+    std::filesystem::permissions(host("sys/d/locked.txt"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    int handle = -1;
+    EXPECT_EQ(dos_open("SYS:D\\NONE.TXT", dos_access::read, dos_mode::text, handle), dos_err_file_not_found);
+    EXPECT_EQ(dos_open("SYS:NONE\\FILE.TXT", dos_access::read, dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_open("SYS:D", dos_access::read, dos_mode::text, handle), dos_err_access_denied);
+    EXPECT_EQ(dos_open("SYS:D\\LOCKED.TXT", dos_access::write, dos_mode::text, handle), dos_err_access_denied);
+    EXPECT_EQ(dos_open("SYS:D\\*.TXT", dos_access::read, dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_open("K:\\FILE.TXT", dos_access::read, dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_create("SYS:D", dos_mode::text, handle), dos_err_access_denied);
+    EXPECT_EQ(dos_create("SYS:D\\LOCKED.TXT", dos_mode::text, handle), dos_err_access_denied);
+    EXPECT_EQ(dos_create("SYS:NONE\\NEW.TXT", dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_create("H:\\NEW.TXT", dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_delete("SYS:D\\NONE.TXT"), dos_err_file_not_found);
+    EXPECT_EQ(dos_delete("SYS:D"), dos_err_access_denied);
+    EXPECT_EQ(dos_delete("SYS:D\\LOCKED.TXT"), dos_err_access_denied);
+    EXPECT_TRUE(std::filesystem::exists(host("sys/d/locked.txt")));
+    EXPECT_EQ(dos_delete("sys:d\\FILE.TXT"), dos_ok);
+    EXPECT_FALSE(std::filesystem::exists(host("sys/d/file.txt")));
+}
+
+TEST_F(dos_file_test, handles_run_out_and_are_reused) {
+    tmp.write("sys/f", "");
+    std::vector<int> opened;
+    int handle = -1, err = dos_ok;
+    while ((err = dos_open("SYS:F", dos_access::read, dos_mode::binary, handle)) == dos_ok) opened.push_back(handle);
+    EXPECT_EQ(err, dos_err_too_many_open_files);
+    ASSERT_EQ(opened.size(), static_cast<std::size_t>(dos_handle_count - 3));
+    EXPECT_EQ(opened.front(), 3);
+    ASSERT_EQ(dos_close(opened[4]), dos_ok);
+    ASSERT_EQ(dos_open("SYS:F", dos_access::read, dos_mode::binary, handle), dos_ok);
+    EXPECT_EQ(handle, opened[4]);
+    dos_close_all(3);
+    EXPECT_EQ(dos_close(opened[0]), dos_err_invalid_handle);
+}
+
+TEST_F(dos_file_test, wrong_handles_and_access) {
+    tmp.write("sys/r", "data");
+    char buffer[4];
+    std::size_t done = 0;
+    EXPECT_EQ(dos_read(7, buffer, done), dos_err_invalid_handle);
+    EXPECT_EQ(dos_read(-1, buffer, done), dos_err_invalid_handle);
+    EXPECT_EQ(dos_write(dos_handle_count, "x", done), dos_err_invalid_handle);
+    int handle = -1;
+    ASSERT_EQ(dos_open("SYS:R", dos_access::read, dos_mode::binary, handle), dos_ok);
+    EXPECT_EQ(dos_write(handle, "x", done), dos_err_access_denied);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+    ASSERT_EQ(dos_open("SYS:R", dos_access::write, dos_mode::binary, handle), dos_ok);
+    EXPECT_EQ(dos_read(handle, buffer, done), dos_err_access_denied);
+    ASSERT_EQ(dos_close(handle), dos_ok);
+    EXPECT_EQ(tmp.read("sys/r"), "data");
+}
+
+TEST_F(dos_file_test, full_disk_gives_a_short_write) {
+    for (dos_mode mode : {dos_mode::binary, dos_mode::text}) {
+        int handle = -1;
+        ASSERT_EQ(dos_open("/dev/full", dos_access::write, mode, handle), dos_ok);
+        std::size_t done = 99;
+        EXPECT_EQ(dos_write(handle, "report line\n", done), dos_ok);
+        EXPECT_EQ(done, 0u);
+        ASSERT_EQ(dos_close(handle), dos_ok);
+    }
+}
+
+TEST(dos_error_from_errno, host_errors_become_dos_errors) {
+    struct row {
+        int err;
+        host_call call;
+        int dos;
+    };
+    const row rows[] = {
+        {ENOENT, host_call::lookup, dos_err_file_not_found},
+        {ENOENT, host_call::walk, dos_err_path_not_found},
+        {ENOTDIR, host_call::lookup, dos_err_path_not_found},
+        {EACCES, host_call::lookup, dos_err_access_denied},
+        {EMFILE, host_call::lookup, dos_err_too_many_open_files},
+        {EROFS, host_call::create, dos_err_write_protected},
+        {EROFS, host_call::write, dos_err_write_protected},
+        {ENOSPC, host_call::create, dos_err_access_denied},
+        {EIO, host_call::write, dos_err_write_fault},
+        {EIO, host_call::read, dos_err_read_fault},
+        {ENXIO, host_call::lookup, dos_err_drive_not_ready},
+        {EBADF, host_call::read, dos_err_invalid_handle},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.err) + " in call " + std::to_string(static_cast<int>(r.call)));
+        EXPECT_EQ(dos_error_from_errno(r.err, r.call), r.dos);
+    }
+}
+
+std::string sink_text;
+void sink(const char* data, std::size_t len) { sink_text.append(data, len); }
+
+TEST(dos_stderr, sink_takes_handle_two_while_set) {
+    sink_text.clear();
+    dos_set_stderr_sink(sink);
+    EXPECT_EQ(dos_stderr_write("KVXMSG: unknown mark\n"), dos_ok);
+    dos_set_stderr_sink(nullptr);
+    EXPECT_EQ(sink_text, "KVXMSG: unknown mark\n");
+    EXPECT_EQ(dos_stderr_write(""), dos_ok);
+    EXPECT_EQ(sink_text, "KVXMSG: unknown mark\n");
+}
+
+TEST(dos_stdout, binary_switch_and_closed_handle) {
+    EXPECT_EQ(dos_stdout_binary(), dos_ok);
+    EXPECT_EQ(dos_close(dos_stdout), dos_ok);
+    EXPECT_EQ(dos_stdout_binary(), dos_err_invalid_handle);
+}
+
+}  // namespace

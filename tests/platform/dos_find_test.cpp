@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "platform/dos_error.h"
+#include "platform/dos_find.h"
+#include "platform/dos_system.h"
+#include "platform/dos_wildcard.h"
+#include "tests/platform/server_fixture.h"
+
+namespace {
+
+TEST(dos_name_matches, dos_wildcard_rules) {
+    struct row {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const row rows[] = {
+        {"KVX*", "KVX001", true},
+        {"KVX*", "kvx001", true},
+        {"kvx*", "KVX001.ITM", false},  // no dot in the pattern: no extension allowed
+        {"KVX*", "KV", false},
+        {"*.*", "KVX001.ITM", true},
+        {"*.*", "README", true},
+        {"*.*", ".profile", true},
+        {"*", "README", true},
+        {"*", "README.TXT", false},
+        {"*.", "README", true},
+        {"*.ITM", "kvx001.itm", true},
+        {"*.ITM", "kvx001.itmx", false},
+        {"KVX??", "KVX", true},  // "?" also matches the end of the name part
+        {"KVX??", "KVX12", true},
+        {"KVX??", "KVX123", false},
+        {"K*X", "KABC", true},  // what follows "*" in a part is ignored
+        {"FILLER.@@@", "filler.@@@", true},
+        {"FILLER.@@@", "filler.@@", false},
+        {"*.USE", "archive.tar.use", true},  // the extension is after the last dot
+        {"S.MNU", "S.MNU.bak", false},
+        {"*.*", ".", true},
+        {"*.*", "..", true},
+        {"KVX*", ".", false},
+        {"\xC4*", "\xC4t\xE9", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.pattern) + " vs " + r.name);
+        EXPECT_EQ(dos_name_matches(r.pattern, r.name), r.match);
+    }
+}
+
+class dos_find_test : public server_test {
+  protected:
+    dos_search_record record;
+    dos_find_test() { dta_set(&record); }
+    ~dos_find_test() override { dta_set(nullptr); }
+
+    // Every name a search gives, with its attribute.
+    std::set<std::pair<std::string, int>> all(const std::string& pattern, std::uint8_t mask) {
+        std::set<std::pair<std::string, int>> found;
+        for (int err = dos_find_first(pattern, mask); err == dos_ok; err = dos_find_next())
+            found.insert({dta_get()->name, dta_get()->attribute});
+        return found;
+    }
+};
+
+TEST_F(dos_find_test, class_directories_are_found_with_their_host_spelling) {
+    tmp.mkdir("sys/classes/t1/KVX001");
+    tmp.mkdir("sys/classes/t1/kvx002");
+    tmp.write("sys/classes/t1/KVX001.ITM", "not a class");
+    tmp.write("sys/classes/t1/KVXNOTES", "a file named like a class");
+    tmp.mkdir("sys/classes/t1/other");
+    using set = std::set<std::pair<std::string, int>>;
+    EXPECT_EQ(all("SYS:CLASSES\\T1\\kvx*", 0x10), (set{{"KVX001", 0x10}, {"kvx002", 0x10}, {"KVXNOTES", 0x20}}));
+    EXPECT_EQ(all("SYS:CLASSES\\T1\\kvx*", 0x00), (set{{"KVXNOTES", 0x20}}));
+}
+
+TEST_F(dos_find_test, attributes_and_mask) {
+    tmp.write("sys/d/plain.txt", "12345");
+    tmp.write("sys/d/locked.txt", "");
+    std::filesystem::permissions(host("sys/d/locked.txt"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    tmp.write("sys/d/.hidden", "");
+    tmp.mkdir("sys/d/sub");
+    tmp.mkdir("sys/d/.git");
+    using set = std::set<std::pair<std::string, int>>;
+    EXPECT_EQ(all("SYS:D\\*.*", 0x00), (set{{"plain.txt", 0x20}, {"locked.txt", 0x21}}));
+    EXPECT_EQ(all("SYS:D\\*.*", 0x25), (set{{"plain.txt", 0x20}, {"locked.txt", 0x21}}));
+    EXPECT_EQ(all("SYS:D\\*.*", 0x10),
+              (set{{".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"locked.txt", 0x21}, {"sub", 0x10}}));
+    EXPECT_EQ(all("SYS:D\\*.*", 0x12), (set{{".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"locked.txt", 0x21},
+                                             {"sub", 0x10}, {".hidden", 0x22}, {".git", 0x12}}));
+    EXPECT_EQ(all("SYS:D\\*.*", 0x08), set{});  // no volume labels
+
+    ASSERT_EQ(dos_find_first("SYS:D\\PLAIN.TXT", 0), dos_ok);
+    EXPECT_EQ(record.size, 5u);
+    dos_date today = dos_get_date();  // the file was written just now
+    EXPECT_EQ((record.date >> 9) + 1980, today.year);
+    EXPECT_EQ((record.date >> 5) & 0x0F, today.month);
+    EXPECT_EQ(record.date & 0x1F, today.day);
+}
+
+TEST_F(dos_find_test, roots_have_no_dot_entries) {
+    tmp.mkdir("sys/sub");
+    tmp.mkdir("data/home/t1");
+    map_drive('H', "DATA:HOME\\T1");
+    using set = std::set<std::pair<std::string, int>>;
+    EXPECT_EQ(all("SYS:*.*", 0x10), (set{{"sub", 0x10}}));
+    EXPECT_EQ(all("SYS:\\*.*", 0x10), (set{{"sub", 0x10}}));
+    EXPECT_EQ(all("H:*.*", 0x10), set{});
+    EXPECT_EQ(all("SYS:SUB\\*.*", 0x10), (set{{".", 0x10}, {"..", 0x10}}));
+}
+
+TEST_F(dos_find_test, error_numbers) {
+    tmp.write("sys/d/file.txt", "x");
+    tmp.mkdir("sys/empty");
+    struct row {
+        std::string pattern;
+        int error;
+    };
+    const row rows[] = {
+        {"SYS:D\\*.DOC", dos_err_no_more_files},
+        {"SYS:NODIR\\*.*", dos_err_path_not_found},
+        {"SYS:D\\FILE.TXT\\*.*", dos_err_path_not_found},
+        {"NOVOL:*.*", dos_err_path_not_found},
+        {"K:\\*.*", dos_err_path_not_found},
+        {"SYS:D\\", dos_err_file_not_found},
+        {"SYS:", dos_err_file_not_found},
+        {"SYS:" + std::string(4000, 'x') + "\\*.*", dos_err_path_not_found},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pattern.substr(0, 60));
+        EXPECT_EQ(dos_find_first(r.pattern, 0x10), r.error);
+    }
+    EXPECT_EQ(dos_find_first("SYS:EMPTY\\*.*", 0), dos_err_no_more_files);
+    ASSERT_EQ(dos_find_first("SYS:D\\*.*", 0), dos_ok);
+    EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
+    EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
+}
+
+TEST_F(dos_find_test, unreadable_directory_is_access_denied) {
+    tmp.mkdir("sys/closed");
+    tmp.write("sys/closed/x", "");
+    std::filesystem::permissions(host("sys/closed"), std::filesystem::perms::none);
+    std::error_code ec;
+    if (std::filesystem::directory_iterator(host("sys/closed"), ec); !ec)
+        GTEST_SKIP() << "running with privileges that read any directory";
+    EXPECT_EQ(dos_find_first("SYS:CLOSED\\*.*", 0x10), dos_err_access_denied);
+}
+
+TEST_F(dos_find_test, nested_searches_with_two_records) {
+    tmp.write("sys/tree/a/1.txt", "");
+    tmp.write("sys/tree/a/2.txt", "");
+    tmp.write("sys/tree/b/3.txt", "");
+    tmp.mkdir("sys/tree/c");
+    std::multiset<std::string> seen;
+    dos_search_record outer, inner;
+    dta_set(&outer);
+    for (int err = dos_find_first("SYS:TREE\\*.*", 0x10); err == dos_ok; err = dos_find_next()) {
+        if (outer.name[0] == '.') continue;
+        std::string dir = outer.name;
+        dta_set(&inner);
+        for (int e = dos_find_first("SYS:TREE\\" + dir + "\\*.TXT", 0); e == dos_ok; e = dos_find_next())
+            seen.insert(dir + "/" + inner.name);
+        dta_set(&outer);  // made current again before its find next
+    }
+    EXPECT_EQ(seen, (std::multiset<std::string>{"a/1.txt", "a/2.txt", "b/3.txt"}));
+}
+
+TEST_F(dos_find_test, directory_vanishing_during_the_search) {
+    for (const char* name : {"one", "two", "three"}) tmp.write(std::string("sys/gone/") + name, "");
+    ASSERT_EQ(dos_find_first("SYS:GONE\\*", 0), dos_ok);
+    std::filesystem::remove_all(host("sys/gone"));
+    int found = 1;
+    while (dos_find_next() == dos_ok) ++found;
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
+}
+
+TEST_F(dos_find_test, default_transfer_area_is_current_without_a_record) {
+    tmp.write("sys/x.txt", "");
+    dta_set(nullptr);
+    ASSERT_NE(dta_get(), nullptr);
+    ASSERT_EQ(dos_find_first("SYS:X.TXT", 0), dos_ok);
+    EXPECT_EQ(dta_get()->name, "x.txt");
+    EXPECT_TRUE(record.name.empty());
+}
+
+TEST_F(dos_find_test, get_attributes) {
+    tmp.write("sys/d/f.txt", "");
+    std::uint8_t attribute = 0;
+    ASSERT_EQ(dos_get_attributes("SYS:D", attribute), dos_ok);
+    EXPECT_EQ(attribute, 0x10);
+    ASSERT_EQ(dos_get_attributes("SYS:D\\F.TXT", attribute), dos_ok);
+    EXPECT_EQ(attribute, 0x20);
+    EXPECT_EQ(dos_get_attributes("SYS:D\\G.TXT", attribute), dos_err_file_not_found);
+}
+
+}  // namespace
