@@ -30,38 +30,7 @@ struct screen_state_fields {
 
 extern screen_state_fields screen_state;
 
-// Key values: an ordinary key is its character code, an extended key its
-// scan code x 256.
-inline constexpr uint16_t key_backspace = 0x0008;
-inline constexpr uint16_t key_tab = 0x0009;
-inline constexpr uint16_t key_enter = 0x000D;
-inline constexpr uint16_t key_esc = 0x001B;
-inline constexpr uint16_t key_shift_tab = 0x0F00;
-inline constexpr uint16_t key_f1 = 0x3B00;
-inline constexpr uint16_t key_f2 = 0x3C00;
-inline constexpr uint16_t key_f3 = 0x3D00;
-inline constexpr uint16_t key_f4 = 0x3E00;
-inline constexpr uint16_t key_f5 = 0x3F00;
-inline constexpr uint16_t key_f6 = 0x4000;
-inline constexpr uint16_t key_f7 = 0x4100;
-inline constexpr uint16_t key_f8 = 0x4200;
-inline constexpr uint16_t key_f9 = 0x4300;
-inline constexpr uint16_t key_f10 = 0x4400;
-inline constexpr uint16_t key_home = 0x4700;
-inline constexpr uint16_t key_up = 0x4800;
-inline constexpr uint16_t key_pgup = 0x4900;
-inline constexpr uint16_t key_left = 0x4B00;
-inline constexpr uint16_t key_keypad5 = 0x4C00;
-inline constexpr uint16_t key_right = 0x4D00;
-inline constexpr uint16_t key_end = 0x4F00;
-inline constexpr uint16_t key_down = 0x5000;
-inline constexpr uint16_t key_pgdn = 0x5100;
-inline constexpr uint16_t key_ins = 0x5200;
-inline constexpr uint16_t key_del = 0x5300;
-inline constexpr uint16_t key_ctrl_end = 0x7500;
-inline constexpr uint16_t key_ctrl_home = 0x7700;
-
-// Direct-video window writer.
+// The direct-video window writer.
 
 // Makes the rectangle (1-based screen coordinates, corners stored 0-based with
 // 8-bit arithmetic, not validated) the current window and detects the adapter
@@ -110,129 +79,9 @@ void scr_clear();
 void scr_store_word(uint16_t offset, uint16_t word);
 uint16_t scr_load_word(uint16_t offset);
 
-// Cursor writer and cursor (display page 0).
-
-// Current attribute = background x 16 + foreground, truncated to 8 bits.
-void vid_set_attr(int foreground, int background);
-
-// Blanks rows 1 to 25 in the current attribute (attribute 0 in a graphics
-// mode); the cursor does not move.
-void vid_clear_screen();
-
-// Moves the hardware cursor (1-based screen coordinates); returns 0.
-int vid_set_cursor(int row, int column);
-
-// The hardware cursor as row x 256 + column, 1-based.
-uint16_t vid_get_cursor();
-
-// The cursor's scan lines as start x 256 + end; bit 5 of start set: hidden.
-uint16_t vid_get_cursor_shape();
-void vid_set_cursor_shape(uint8_t start, uint8_t end);
-
-// Sets the shape again with bit 5 of the start line set / with bits 5 to 7 of
-// both lines cleared.
-void vid_hide_cursor();
-void vid_show_cursor();
-
-// brk_check, then writes c at the cursor in the current attribute and
-// advances like the BIOS teletype (line feed as carriage return and line
-// feed; backspace, carriage return and bell only act). Returns c.
-int vid_put_char(uint8_t c);
-
-// vid_put_char for each character; returns the number written.
-int vid_put_string(std::string_view text);
-
-// brk_check, then writes the character at the cursor keeping the cell's
-// attribute; the cursor does not move. Returns the character.
-int vid_replace_char(uint8_t c);
-
-// The attribute of the cell under the cursor.
-uint8_t vid_read_attr();
-
-// The BIOS video mode: 3 on a colour workstation, 7 on the monochrome one.
-uint8_t vid_get_mode();
-
-// 1 when the adapter can show the mode, else 0.
-int vid_mode_supported(uint8_t mode);
-
-// Sets a supported mode (keeping the equipment byte in step) and returns 1;
-// returns 0 and changes nothing for an unsupported mode.
-int vid_set_mode(uint8_t mode);
-
-// Writes the text through the BIOS teletype at the cursor, without attribute,
-// each line feed as carriage return and line feed. No brk_check: the fatal
-// messages use it.
-void con_write(std::string_view text);
-
-// keepdirs: a signed value in decimal through vid_put_char, "-" first for a
-// negative value; returns the number of digits (the sign not counted).
-int vid_put_number(int16_t value);
-
-// Keys.
-
-// Waits for a key and returns its key value, never 0 (a Ctrl-Break's empty
-// key is thrown away). brk_check before and after each read.
-uint16_t kbd_wait();
-
-// The key value of a waiting key, or 0 when none is waiting. Never waits.
-uint16_t kbd_poll();
-
-// As kbd_wait, but the numeric keypad (scan codes 47h to 53h except 4Ah and
-// 4Eh) always gives its cursor keys, whatever the NumLock state.
-uint16_t kbd_wait_keypad();
-
-// Clock and tone.
-
-// brk_check, then BIOS ticks since midnight (18.2 a second, 1,573,040 a day).
-uint32_t tmr_ticks();
-
-// Waits until at least n ticks have passed since the time mark (counted
-// across midnight), then renews the mark; returns 0. tmr_wait(0) returns at
-// once and only renews the mark.
-int tmr_wait(uint16_t n);
-
-// tmr_wait(0).
-void tmr_mark();
-
-// Sounds frequency Hz for duration ticks and returns 0 when it has ended;
-// returns 1 without sound for a frequency below 37 or above 32767.
-int snd_tone(unsigned frequency, uint16_t duration);
-
-// Switches the speaker off.
-void snd_off();
-
-// Ctrl-Break, Ctrl-C, critical errors.
-
-// Start-up: installs the Ctrl-Break (sets the pending flag), Ctrl-C (does
-// nothing) and critical-error (the call fails with DOS error 19 to 31)
-// handlers, keeping the previous ones for brk_restore.
-void brk_install();
-
-// Exit: puts the saved handlers back.
-void brk_restore();
-
-// Unless ignored: a pending Ctrl-Break is cleared and ends the program with
-// the fatal message "Break in ".
-void brk_check();
-
-// Ctrl-Break is never acted on for the rest of the run.
-void brk_ignore();
-
-// Text files.
-
-// Reads up to capacity bytes of the file in text mode (CR LF as LF, Ctrl-Z
-// ends the data) into buffer, not terminated. Returns the number of bytes
-// read; 0 when the file cannot be opened or read.
-unsigned load_text_file(const char* name, char* buffer, unsigned capacity);
-
-// The keepdirs copy of the layer.
-
-// keepdirs start-up, first step: selects display page 0 and takes the current
-// attribute from the first cell of row 25.
-void vid_take_start_attr();
-
-// keepdirs start-up, after brk_install: from now on kbd_wait treats a key
-// with character E0h and a scan code as an extended key, and, when an enhanced
-// keyboard answers (the keys already waiting are kept), reads with the
-// enhanced read.
-void kbd_detect_enhanced();
+// The rest of the layer.
+#include "lib/breaks.h"
+#include "lib/keyboard.h"
+#include "lib/text_file.h"
+#include "lib/timer.h"
+#include "lib/video.h"

@@ -1,6 +1,8 @@
 // The library's start-up and normal exit around a program's main function.
 #pragma once
 
+#include <cstdint>
+
 // Which start-up and exit a program gets.
 enum class program_form {
     full_service, // rostview: fatal messages at once, alternate screen
@@ -15,6 +17,12 @@ enum class program_form {
 // form the message queue written with a key wait when something was queued.
 // Returns main's exit code; a program's main is `return lib_run(...)`.
 int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**));
+
+// The start-up's DOS version check: with major version 0 (DOS 1) the
+// message "DOS Version 2.00 or higher is required for" is shown in the
+// program's form with a key wait, and the program ends without an exit code
+// (status 0). Any other version returns at once.
+void lib_check_dos_version(uint8_t major);
 
 // The form lib_run chose (full_service before lib_run).
 program_form lib_form();

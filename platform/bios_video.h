@@ -74,6 +74,10 @@ struct video_functionality {
 };
 bool bios_functionality_info(video_functionality& info);
 
+// Whether video memory answers at segment:offset (written 55h and AAh, read
+// back, restored): only the adapter the workstation has.
+bool bios_memory_probe(uint16_t segment, uint16_t offset);
+
 // 12h subfunction 10h: true when an EGA (or later) adapter answers.
 bool bios_ega_present();
 

@@ -43,14 +43,17 @@ struct test_double_cursor_state {
 };
 test_double_cursor_state test_double_cursor();
 
-// Scripted keys, taken in order by the BIOS keyboard reads. A key value is
-// scan code x 256 + character, as the BIOS delivers it (so 0x4838 is the
-// keypad 8 with NumLock on, 0x0038 a plain '8').
+// Scripted keys, typed one at a time whenever the program waits for a key
+// (a polling read finds none of them). A key value is scan code x 256 +
+// character, as the BIOS delivers it (so 0x4838 is the keypad 8 with NumLock
+// on, 0x0938 a plain '8').
 void test_double_push_key(uint16_t bios_key);
 void test_double_push_keys(std::initializer_list<uint16_t> bios_keys);
 // Each byte of the text as an ordinary key (character code, scan code 0).
 void test_double_push_text(std::string_view text);
-// A Ctrl-Break pressed when the program next looks at the keyboard: the
+// A key typed ahead: in the keyboard buffer now, seen by polling reads.
+void test_double_type_ahead(uint16_t bios_key);
+// A Ctrl-Break pressed when the program next looks at the keyboard or waits: the
 // Ctrl-Break handler runs and an empty key (0) enters the buffer.
 void test_double_push_break();
 // A Ctrl-Break pressed now.
@@ -69,8 +72,6 @@ void test_double_set_ticks(uint32_t ticks);
 uint32_t test_double_ticks();
 // Advances the clock as a wait would (wrapping at midnight).
 void test_double_advance(uint32_t ticks);
-// Calls of DOS get date that the clock read caused after a midnight.
-int test_double_date_reads();
 
 // Each sounded tone, in order: its frequency (1,193,180 / divisor) and how
 // many ticks the speaker stayed on.

@@ -1,0 +1,58 @@
+#include "lib/startup.h"
+
+#include "lib/breaks.h"
+#include "lib/exit_steps.h"
+#include "lib/fatal.h"
+#include "lib/keyboard.h"
+#include "lib/timer.h"
+#include "lib/video.h"
+#include "platform/dos_system.h"
+#include "platform/terminal.h"
+
+#include <cstdlib>
+
+namespace {
+
+program_form current_form = program_form::full_service;
+
+} // namespace
+
+program_form lib_form() { return current_form; }
+
+void lib_check_dos_version(uint8_t major) {
+    if (major != 0) {
+        return;
+    }
+    if (current_form == program_form::full_service) {
+        fatal_report(text_dos_version);
+    } else {
+        queue_message("\r\n");
+        queue_message(text_dos_version);
+        queue_message(program_name_text);
+        write_message_queue();
+        con_write(text_press_any_key);
+        wait_for_any_key();
+    }
+    // DOS 1 ends a program without an exit code.
+    terminal_restore();
+    std::_Exit(0);
+}
+
+int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**)) {
+    current_form = form;
+    terminal_prepare(form == program_form::full_service ? screen_kind::alternate : screen_kind::normal);
+    lib_check_dos_version(dos_get_version().major);
+    if (form != program_form::full_service) {
+        vid_take_start_attr();
+    }
+    brk_install();
+    if (form == program_form::keepdirs) {
+        kbd_detect_enhanced();
+    }
+    if (form != program_form::menutool) {
+        tmr_mark();
+    }
+    install_condition_handlers();
+    std::atexit(normal_exit_steps);
+    return program_main(argc, argv);
+}

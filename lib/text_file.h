@@ -1,0 +1,7 @@
+// Small text files (help texts) read whole into a caller's buffer.
+#pragma once
+
+// Reads up to capacity bytes of the file in text mode (CR LF as LF, Ctrl-Z
+// ends the data) into buffer, not terminated. Returns the number of bytes
+// read; 0 when the file cannot be opened or read.
+unsigned load_text_file(const char* name, char* buffer, unsigned capacity);

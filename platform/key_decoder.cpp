@@ -1,0 +1,408 @@
+#include "platform/key_decoder.h"
+
+#include "platform/cp437.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+// Scan codes of the US keyboard for the ASCII characters 20h to 7Eh.
+constexpr std::array<uint8_t, 95> ascii_scan = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35, // ' '../
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, // 0..?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, // @..O
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C, // P.._
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, // `..o
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,       // p..~
+};
+
+constexpr uint16_t extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+
+enum modifier : unsigned { shift = 1, alt = 2, ctrl = 4 };
+
+// The editing and cursor keys, with their scan codes plain, with Ctrl and
+// with Alt (Shift gives the plain key, as on the PC).
+enum class pad { home, up, pgup, left, centre, right, end, down, pgdn, ins, del };
+struct pad_codes {
+    uint8_t plain, ctrl, alt;
+};
+constexpr std::array<pad_codes, 11> pad_scan = {{
+    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
+    {0x4C, 0x8F, 0x00}, {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0},
+    {0x51, 0x76, 0xA1}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+}};
+
+uint16_t pad_key(pad p, unsigned mods) {
+    const pad_codes& c = pad_scan[static_cast<int>(p)];
+    if (mods & ctrl) {
+        return extended(c.ctrl);
+    }
+    if ((mods & alt) && c.alt) {
+        return extended(c.alt);
+    }
+    return extended(c.plain);
+}
+
+// F1 to F12 (n 1-based) with modifiers.
+uint16_t function_key(int n, unsigned mods) {
+    if (n <= 10) {
+        uint8_t base = (mods & alt) ? 0x68 : (mods & ctrl) ? 0x5E : (mods & shift) ? 0x54 : 0x3B;
+        return extended(static_cast<uint8_t>(base + n - 1));
+    }
+    uint8_t base = (mods & alt) ? 0x8B : (mods & ctrl) ? 0x89 : (mods & shift) ? 0x87 : 0x85;
+    return extended(static_cast<uint8_t>(base + n - 11));
+}
+
+// The final letter of CSI or SS3 forms: cursor keys, Home, End, F1 to F4.
+std::optional<uint16_t> letter_key(char final, unsigned mods) {
+    switch (final) {
+    case 'A': return pad_key(pad::up, mods);
+    case 'B': return pad_key(pad::down, mods);
+    case 'C': return pad_key(pad::right, mods);
+    case 'D': return pad_key(pad::left, mods);
+    case 'E': return pad_key(pad::centre, mods);
+    case 'H': return pad_key(pad::home, mods);
+    case 'F': return pad_key(pad::end, mods);
+    case 'P': return function_key(1, mods);
+    case 'Q': return function_key(2, mods);
+    case 'R': return function_key(3, mods);
+    case 'S': return function_key(4, mods);
+    case 'Z': return extended(0x0F); // Shift-Tab
+    default: return std::nullopt;
+    }
+}
+
+// CSI n ~ (and rxvt's n $, n ^, n @).
+std::optional<uint16_t> tilde_key(int n, unsigned mods) {
+    switch (n) {
+    case 1: case 7: return pad_key(pad::home, mods);
+    case 2: return pad_key(pad::ins, mods);
+    case 3: return pad_key(pad::del, mods);
+    case 4: case 8: return pad_key(pad::end, mods);
+    case 5: return pad_key(pad::pgup, mods);
+    case 6: return pad_key(pad::pgdn, mods);
+    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, mods);
+    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, mods);
+    case 23: case 24: return function_key(n - 12, mods);
+    // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20.
+    case 25: case 26: return function_key(n - 22, mods | shift);
+    case 28: case 29: return function_key(n - 23, mods | shift);
+    case 31: case 32: case 33: case 34: return function_key(n - 24, mods | shift);
+    default: return std::nullopt;
+    }
+}
+
+// SS3 keys of the keypad in application mode: the digit keys as the PC
+// keypad gives them with NumLock on.
+std::optional<uint16_t> keypad_key(char final) {
+    struct entry {
+        char final;
+        uint16_t key;
+    };
+    static constexpr entry table[] = {
+        {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34}, {'u', 0x4C35},
+        {'v', 0x4D36}, {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'n', 0x532E}, {'M', 0x1C0D},
+        {'k', 0x4E2B}, {'m', 0x4A2D}, {'j', 0x372A}, {'o', 0x352F},
+    };
+    for (const entry& e : table) {
+        if (e.final == final) {
+            return e.key;
+        }
+    }
+    return std::nullopt;
+}
+
+// Alt with a typed character.
+std::optional<uint16_t> alt_key(char c) {
+    if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return extended(ascii_scan[c - 0x20]);
+    }
+    if (c >= '1' && c <= '9') {
+        return extended(static_cast<uint8_t>(0x78 + c - '1'));
+    }
+    switch (c) {
+    case '0': return extended(0x81);
+    case '-': return extended(0x82);
+    case '=': return extended(0x83);
+    default: return std::nullopt;
+    }
+}
+
+// Result of looking at the start of the pending bytes.
+struct parsed {
+    std::size_t length;           // bytes used; 0: more bytes are needed
+    std::optional<uint16_t> key;  // nothing: dropped
+};
+
+constexpr std::size_t longest_sequence = 32;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Parameters "n;m" of a CSI or SS3 form; the modifier is m - 1.
+struct params {
+    int first = 0;
+    unsigned mods = 0;
+    bool valid = true;
+};
+
+params read_params(std::string_view text) {
+    params p;
+    int field = 0;
+    int value = 0;
+    for (char c : text) {
+        if (is_digit(c)) {
+            value = value * 10 + (c - '0');
+            if (value > 1000) {
+                p.valid = false;
+            }
+        } else if (c == ';') {
+            if (field == 0) {
+                p.first = value;
+            }
+            ++field;
+            value = 0;
+        } else {
+            p.valid = false;
+        }
+    }
+    if (field == 0) {
+        p.first = value;
+    } else if (field == 1) {
+        p.mods = value > 0 ? static_cast<unsigned>(value - 1) : 0;
+    } else {
+        p.valid = false;
+    }
+    // Meta counts as Alt.
+    if (p.mods & 8) {
+        p.mods = (p.mods & 7) | alt;
+    }
+    return p;
+}
+
+parsed parse_csi(std::string_view s) {
+    // s starts with ESC [.
+    if (s.size() < 3) {
+        return {0, {}};
+    }
+    if (s[2] == '[') { // Linux console F1 to F5: ESC [ [ A..E
+        if (s.size() < 4) {
+            return {0, {}};
+        }
+        if (s[3] >= 'A' && s[3] <= 'E') {
+            return {4, function_key(s[3] - 'A' + 1, 0)};
+        }
+        return {4, {}};
+    }
+    std::size_t i = 2;
+    while (i < s.size() && (is_digit(s[i]) || s[i] == ';' || (s[i] >= 0x3C && s[i] <= 0x3F) || s[i] == ':')) {
+        ++i;
+    }
+    if (i == s.size()) {
+        return {s.size() > longest_sequence ? s.size() : 0, {}};
+    }
+    char final = s[i];
+    std::string_view body = s.substr(2, i - 2);
+    params p = read_params(body);
+    if (final >= 0x20 && final <= 0x2F && final != '$') {
+        // Intermediate bytes: no key of ours has them; skip to the final byte.
+        while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) {
+            ++i;
+        }
+        if (i == s.size()) {
+            return {s.size() > longest_sequence ? s.size() : 0, {}};
+        }
+        return {i + 1, {}};
+    }
+    if (static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) > 0x7E) {
+        // Not a sequence after all: drop the introducer, keep the byte.
+        return {i, {}};
+    }
+    std::size_t length = i + 1;
+    if (!p.valid) {
+        return {length, {}};
+    }
+    switch (final) {
+    case '~': return {length, tilde_key(p.first, p.mods)};
+    case '$': return {length, tilde_key(p.first, p.mods | shift)};
+    case '^': return {length, tilde_key(p.first, p.mods | ctrl)};
+    case '@': return {length, tilde_key(p.first, p.mods | ctrl | shift)};
+    case 'a': return {length, pad_key(pad::up, shift)};
+    case 'b': return {length, pad_key(pad::down, shift)};
+    case 'c': return {length, pad_key(pad::right, shift)};
+    case 'd': return {length, pad_key(pad::left, shift)};
+    default:
+        if (p.first > 1) {
+            return {length, {}};
+        }
+        return {length, letter_key(final, p.mods)};
+    }
+}
+
+parsed parse_ss3(std::string_view s) {
+    // s starts with ESC O.
+    std::size_t i = 2;
+    while (i < s.size() && (is_digit(s[i]) || s[i] == ';')) {
+        ++i;
+    }
+    if (i == s.size()) {
+        return {0, {}};
+    }
+    char final = s[i];
+    unsigned mods = 0;
+    if (i > 2) {
+        // Old xterm: ESC O 5 P is Ctrl-F1.
+        params p = read_params(s.substr(2, i - 2));
+        mods = p.mods ? p.mods : (p.first > 0 ? static_cast<unsigned>(p.first - 1) : 0);
+    }
+    switch (final) {
+    case 'a': return {i + 1, pad_key(pad::up, ctrl)};
+    case 'b': return {i + 1, pad_key(pad::down, ctrl)};
+    case 'c': return {i + 1, pad_key(pad::right, ctrl)};
+    case 'd': return {i + 1, pad_key(pad::left, ctrl)};
+    default: break;
+    }
+    if (auto k = keypad_key(final)) {
+        return {i + 1, k};
+    }
+    if (static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) > 0x7E) {
+        return {i, {}};
+    }
+    return {i + 1, letter_key(final, mods)};
+}
+
+// A UTF-8 character at the start of s.
+parsed parse_utf8(std::string_view s) {
+    auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t n = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+    if (n == 0 || b0 > 0xF4) {
+        return {1, {}};
+    }
+    char32_t cp = b0 & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (i >= s.size()) {
+            return {0, {}};
+        }
+        auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) {
+            return {i, {}};
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    int code = unicode_to_cp437(cp);
+    if (code < 0) {
+        return {n, {}};
+    }
+    return {n, key_for_character(static_cast<uint8_t>(code))};
+}
+
+uint16_t control_key(unsigned char c) {
+    switch (c) {
+    case 0x00: return extended(0x03); // Ctrl-@
+    case 0x08: case 0x7F: return 0x0E08; // Backspace
+    case 0x09: return 0x0F09;
+    case 0x0D: return 0x1C0D;
+    case 0x0A: return 0x1C0A;
+    default:
+        if (c >= 1 && c <= 26) {
+            return static_cast<uint16_t>(ascii_scan['A' + c - 1 - 0x20] << 8 | c);
+        }
+        return c; // 1Ch to 1Fh
+    }
+}
+
+// One key (or a dropped sequence) from the start of s; `whole` says that no
+// more bytes will come for it.
+parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
+    auto c = static_cast<unsigned char>(s[0]);
+    if (c == 0x1B) {
+        if (s.size() == 1) {
+            return whole ? parsed{1, key_for_character(0x1B)} : parsed{0, {}};
+        }
+        parsed p{0, {}};
+        if (s[1] == '[') {
+            p = parse_csi(s);
+        } else if (s[1] == 'O') {
+            p = parse_ss3(s);
+        } else if (s[1] == 0x1B) {
+            return {1, key_for_character(0x1B)};
+        } else if (auto k = alt_key(s[1])) {
+            return {2, k};
+        } else {
+            return {1, key_for_character(0x1B)};
+        }
+        if (p.length == 0 && whole) {
+            return {1, key_for_character(0x1B)};
+        }
+        return p;
+    }
+    if (c < 0x20 || c == 0x7F) {
+        return {1, control_key(c)};
+    }
+    if (c < 0x80) {
+        return {1, key_for_character(c)};
+    }
+    if (!d.utf8) {
+        int code = unicode_to_cp437(c);
+        return {1, code < 0 ? std::nullopt : std::optional<uint16_t>(key_for_character(static_cast<uint8_t>(code)))};
+    }
+    parsed p = parse_utf8(s);
+    if (p.length == 0 && whole) {
+        return {s.size(), {}};
+    }
+    return p;
+}
+
+void drain(key_decoder& d, bool whole, std::vector<uint16_t>& keys) {
+    std::size_t at = 0;
+    while (at < d.pending.size()) {
+        parsed p = parse_one(d, std::string_view(d.pending).substr(at), whole);
+        if (p.length == 0) {
+            break;
+        }
+        if (p.key) {
+            keys.push_back(*p.key);
+        }
+        at += p.length;
+    }
+    d.pending.erase(0, at);
+}
+
+} // namespace
+
+uint16_t key_for_character(uint8_t ch) {
+    if (ch >= 0x20 && ch <= 0x7E) {
+        return static_cast<uint16_t>(ascii_scan[ch - 0x20] << 8 | ch);
+    }
+    if (ch == 0x1B) {
+        return 0x011B;
+    }
+    if (ch < 0x20 || ch == 0x7F) {
+        return control_key(ch);
+    }
+    return ch;
+}
+
+void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
+                      std::vector<uint16_t>& keys) {
+    decoder.pending.append(bytes);
+    decoder.pending_since = now_ms;
+    drain(decoder, false, keys);
+}
+
+void key_decoder_expire(key_decoder& decoder, int64_t now_ms, std::vector<uint16_t>& keys) {
+    if (!decoder.pending.empty() && now_ms - decoder.pending_since >= decoder.esc_delay_ms) {
+        drain(decoder, true, keys);
+    }
+}
+
+int key_decoder_timeout(const key_decoder& decoder, int64_t now_ms) {
+    if (decoder.pending.empty()) {
+        return -1;
+    }
+    int64_t left = decoder.pending_since + decoder.esc_delay_ms - now_ms;
+    return left > 0 ? static_cast<int>(left) : 0;
+}

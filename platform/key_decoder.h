@@ -1,0 +1,38 @@
+// Turns the bytes a terminal sends into the keys of a PC keyboard, as the BIOS
+// delivers them: scan code x 256 + character code (character 0 for an
+// extended key). It knows the sequences of xterm (both cursor-key modes and
+// the keypad's application mode), tmux and screen, the Linux console and
+// rxvt, the generic CSI n ~ and CSI 1;m X forms with Shift, Alt and Ctrl, Alt
+// as an Esc prefix, and UTF-8 typed characters (turned into code page 437).
+// Unknown or invalid sequences are dropped. A lone Esc is delivered once the
+// terminal has been quiet for the Esc delay; the caller supplies the time, so
+// the decoder never reads a clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct key_decoder {
+    std::string pending;       // an unfinished sequence
+    int64_t pending_since = 0; // when its last byte arrived, in milliseconds
+    int esc_delay_ms = 25;
+    bool utf8 = true; // typed bytes are UTF-8; else each byte is a Latin-1 character
+};
+
+// Feeds bytes that arrived at now_ms and appends every completed key.
+void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
+                      std::vector<uint16_t>& keys);
+
+// Once the Esc delay has passed since the last byte: an unfinished sequence
+// is taken as the Esc key followed by its other bytes as typed keys.
+void key_decoder_expire(key_decoder& decoder, int64_t now_ms, std::vector<uint16_t>& keys);
+
+// Milliseconds from now_ms until key_decoder_expire has something to do, or
+// -1 when nothing is pending.
+int key_decoder_timeout(const key_decoder& decoder, int64_t now_ms);
+
+// The BIOS key of a typed character of code page 437 (US keyboard scan codes
+// for ASCII, scan code 0 above 7Fh).
+uint16_t key_for_character(uint8_t ch);

@@ -1,0 +1,46 @@
+// Shows the emulated 80 x 25 text screen on an ANSI terminal. It keeps the
+// picture it last sent and sends only the cells that changed, with as few
+// cursor moves and attribute changes as it can, so that an unchanged screen
+// sends nothing. Pure: it produces bytes and never touches the terminal.
+#pragma once
+
+#include "platform/bios_video.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct presenter_caps {
+    bool colour = true;        // false: the monochrome rendering of mode 7
+    bool utf8 = true;          // code page 437 glyphs as Unicode, else ASCII
+    bool cursor_shapes = true; // DECSCUSR: block and underline cursors
+};
+
+struct presenter {
+    std::array<uint16_t, video_rows * video_columns> shown{}; // attribute x 256 + character
+    bool valid = false;      // false: the next frame repaints everything
+    int attribute = -1;      // the attribute whose SGR is in effect, -1 unknown
+    int row = -1;            // where the terminal's cursor stands, -1 unknown
+    int column = -1;
+    bool cursor_visible = true;
+    int cursor_shape = -1;   // the DECSCUSR shape sent, -1 none
+    bool cursor_known = false;
+    int cursor_row = -1;     // the cursor position shown
+    int cursor_column = -1;
+    bool asked_to_enlarge = false;
+};
+
+// Appends to `out` what makes the terminal show the buffer (video_buffer_bytes,
+// character then attribute per cell) and the cursor.
+void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
+                   const presenter_caps& caps, std::string& out);
+
+// Appends the one-line request to enlarge a terminal smaller than 80 x 25;
+// the next present_frame repaints everything.
+void present_enlarge_request(presenter& p, std::string& out);
+
+// The SGR sequence of an attribute.
+std::string attribute_sgr(uint8_t attribute, bool colour);
+
+// Appends the glyph of a code page 437 character.
+void append_glyph(std::string& out, uint8_t ch, bool utf8);

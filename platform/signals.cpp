@@ -1,0 +1,125 @@
+#include "platform/signals.h"
+
+#include "platform/terminal_linux.h"
+#include "platform/workstation.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cerrno>
+
+namespace {
+
+std::atomic<interrupt_handler> stack_overflow_action{nullptr};
+bool installed = false;
+uintptr_t stack_low = 0; // lowest address the main stack may grow to
+
+// The separate stack on which SIGSEGV runs, so that a stack overflow can
+// still be reported.
+alignas(16) char fault_stack[128 * 1024];
+
+void reraise(int sig) {
+    linux_terminal_emergency_restore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void on_interrupt(int) {
+    deliver_break();
+    linux_terminal_wake();
+}
+
+void on_divide(int sig) {
+    if (interrupt_handler handler = dos_get_vector(0x00)) {
+        handler();
+    }
+    reraise(sig);
+}
+
+bool near_stack_limit(uintptr_t address) {
+    constexpr uintptr_t slack = 1024 * 1024;
+    return stack_low != 0 && address + slack >= stack_low && address < stack_low + 64 * 1024;
+}
+
+void on_fault(int sig, siginfo_t* info, void*) {
+    interrupt_handler handler = stack_overflow_action.load();
+    if (sig == SIGSEGV && handler && near_stack_limit(reinterpret_cast<uintptr_t>(info->si_addr))) {
+        handler();
+    }
+    reraise(sig);
+}
+
+void on_end(int sig) { reraise(sig); }
+
+void on_suspend(int) {
+    int saved = errno;
+    linux_terminal_emergency_restore();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Running again: take the terminal back and redraw everything.
+    struct sigaction sa {};
+    sa.sa_handler = on_suspend;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+    linux_terminal_resume();
+    errno = saved;
+}
+
+void on_resize(int) { linux_terminal_resized(); }
+
+void handle(int sig, void (*fn)(int), int flags = SA_RESTART) {
+    struct sigaction sa {};
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
+void find_stack_limit() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) {
+        return;
+    }
+    void* address = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &address, &size) == 0) {
+        stack_low = reinterpret_cast<uintptr_t>(address);
+    }
+    pthread_attr_destroy(&attr);
+}
+
+} // namespace
+
+void install_signal_handlers() {
+    if (installed) {
+        return;
+    }
+    installed = true;
+    find_stack_limit();
+
+    stack_t alt{};
+    alt.ss_sp = fault_stack;
+    alt.ss_size = sizeof fault_stack;
+    sigaltstack(&alt, nullptr);
+
+    handle(SIGINT, on_interrupt);
+    handle(SIGFPE, on_divide, SA_NODEFER);
+    struct sigaction sa {};
+    sa.sa_sigaction = on_fault;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigaction(SIGSEGV, &sa, nullptr);
+    for (int sig : {SIGBUS, SIGILL, SIGABRT}) {
+        handle(sig, on_end, SA_NODEFER | SA_ONSTACK);
+    }
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        handle(sig, on_end);
+    }
+    handle(SIGTSTP, on_suspend);
+    handle(SIGWINCH, on_resize);
+}
+
+void set_stack_overflow_action(interrupt_handler handler) { stack_overflow_action.store(handler); }

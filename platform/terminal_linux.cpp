@@ -1,0 +1,417 @@
+#include "platform/terminal_linux.h"
+
+#include "platform/bios_video.h"
+#include "platform/dos_file.h"
+#include "platform/key_decoder.h"
+#include "platform/presenter.h"
+#include "platform/signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct linux_terminal {
+    int fd = -1;             // /dev/tty once taken over
+    bool owned = false;      // raw mode and our picture on it
+    bool no_terminal = false; // /dev/tty could not be opened
+    termios original{};
+    screen_kind kind = screen_kind::normal;
+    presenter picture;
+    presenter_caps caps;
+    key_decoder decoder;
+    int64_t last_present_ms = 0;
+    int wake[2] = {-1, -1};
+    int last_day = -1;
+};
+
+linux_terminal term;
+std::atomic<bool> redraw{false};
+std::atomic<bool> size_changed{true};
+bool size_ok = true;
+
+// What gives the terminal back, prepared in advance for the signal handlers.
+char restore_bytes[64];
+std::size_t restore_length = 0;
+char enter_bytes[32];
+std::size_t enter_length = 0;
+
+int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void write_all(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            return;
+        }
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool locale_is_utf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const char* v = std::getenv(name); v && *v) {
+            std::string s(v);
+            for (char& c : s) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+int esc_delay() {
+    if (const char* v = std::getenv("ESCDELAY"); v && *v) {
+        char* end = nullptr;
+        long ms = std::strtol(v, &end, 10);
+        if (*end == '\0' && ms >= 0 && ms <= 10000) {
+            return static_cast<int>(ms);
+        }
+    }
+    return 25;
+}
+
+void make_pipe() {
+    if (term.wake[0] < 0 && pipe2(term.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        term.wake[0] = term.wake[1] = -1;
+    }
+}
+
+void drain_pipe() {
+    char buf[64];
+    while (term.wake[0] >= 0 && read(term.wake[0], buf, sizeof buf) > 0) {
+    }
+}
+
+void prepare_sequences() {
+    const char* cursor_default = term.caps.cursor_shapes ? "\x1b[0 q" : "";
+    std::string restore = std::string("\x1b[0m") + cursor_default + "\x1b[?25h\x1b>";
+    std::string enter = "\x1b=";
+    if (term.kind == screen_kind::alternate) {
+        restore += "\x1b[?1049l";
+        enter = "\x1b[?1049h" + enter;
+    }
+    restore_length = std::min(restore.size(), sizeof restore_bytes);
+    std::memcpy(restore_bytes, restore.data(), restore_length);
+    enter_length = std::min(enter.size(), sizeof enter_bytes);
+    std::memcpy(enter_bytes, enter.data(), enter_length);
+}
+
+void raw_mode() {
+    termios raw = term.original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(term.fd, TCSADRAIN, &raw);
+}
+
+bool stderr_is_terminal() {
+    struct stat a {}, b {};
+    return isatty(2) && fstat(2, &a) == 0 && fstat(term.fd, &b) == 0 && a.st_rdev == b.st_rdev;
+}
+
+// Text for standard error while it is this terminal: shown at the cursor
+// through the teletype, as DOS showed it, each line feed as CR LF.
+void stderr_to_screen(const char* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (data[i] == '\n') {
+            bios_teletype('\r');
+        }
+        bios_teletype(static_cast<uint8_t>(data[i]));
+    }
+}
+
+// Takes the terminal over: raw input, the chosen screen, a blank picture.
+bool take_over() {
+    if (term.owned) {
+        return true;
+    }
+    if (term.no_terminal) {
+        return false;
+    }
+    if (term.fd < 0) {
+        term.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (term.fd < 0 || tcgetattr(term.fd, &term.original) != 0) {
+            term.no_terminal = true;
+            return false;
+        }
+    }
+    install_signal_handlers();
+    make_pipe();
+    term.caps.utf8 = locale_is_utf8();
+    const char* t = std::getenv("TERM");
+    term.caps.cursor_shapes = !(t && (std::strcmp(t, "linux") == 0 || std::strncmp(t, "vt", 2) == 0));
+    term.decoder.utf8 = term.caps.utf8;
+    term.decoder.esc_delay_ms = esc_delay();
+    prepare_sequences();
+    raw_mode();
+    write_all(term.fd, enter_bytes, enter_length);
+    term.picture = presenter{};
+    size_changed = true;
+    term.owned = true;
+    if (stderr_is_terminal()) {
+        dos_set_stderr_sink(stderr_to_screen);
+    }
+    return true;
+}
+
+bool at_power_on_picture() {
+    const workstation_state& ws = workstation();
+    for (std::size_t i = 0; i < ws.video.size(); i += 2) {
+        if (ws.video[i] != ' ' || ws.video[i + 1] != 0x07) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void check_size() {
+    if (!size_changed.exchange(false)) {
+        return;
+    }
+    winsize ws{};
+    if (ioctl(term.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        bool ok = ws.ws_col >= video_columns && ws.ws_row >= video_rows;
+        if (ok && !size_ok) {
+            term.picture.valid = false;
+        }
+        size_ok = ok;
+    }
+}
+
+void present_now() {
+    if (!term.owned) {
+        if (term.no_terminal || at_power_on_picture() || !take_over()) {
+            return;
+        }
+    }
+    if (redraw.exchange(false)) {
+        term.picture.valid = false;
+        term.picture.cursor_shape = -1;
+    }
+    check_size();
+    std::string out;
+    const workstation_state& ws = workstation();
+    if (!size_ok) {
+        present_enlarge_request(term.picture, out);
+    } else {
+        term.caps.colour = !ws.monochrome_terminal && ws.mode != 7;
+        if (!term.picture.valid) {
+            out += "\x1b[0m\x1b[H\x1b[2J";
+        }
+        cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
+        present_frame(term.picture, ws.video.data(), c, term.caps, out);
+    }
+    write_all(term.fd, out.data(), out.size());
+    term.last_present_ms = monotonic_ms();
+}
+
+void touched() {
+    if (monotonic_ms() - term.last_present_ms >= 16) {
+        present_now();
+    }
+}
+
+void read_input() {
+    char buf[256];
+    ssize_t n = read(term.fd, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        // The terminal went away: end as a hangup does.
+        raise(SIGHUP);
+        return;
+    }
+    if (n > 0) {
+        std::vector<uint16_t> keys;
+        key_decoder_feed(term.decoder, std::string_view(buf, static_cast<std::size_t>(n)), monotonic_ms(), keys);
+        for (uint16_t k : keys) {
+            workstation().keys.push_back(k);
+        }
+    }
+}
+
+void expire_input() {
+    std::vector<uint16_t> keys;
+    key_decoder_expire(term.decoder, monotonic_ms(), keys);
+    for (uint16_t k : keys) {
+        workstation().keys.push_back(k);
+    }
+}
+
+// Waits up to timeout_ms (-1: no limit) for terminal input or a wake-up and
+// decodes what came. Returns false when woken by a Ctrl-Break.
+bool wait_input(int timeout_ms) {
+    pollfd fds[2] = {{term.wake[0], POLLIN, 0}, {term.owned ? term.fd : -1, POLLIN, 0}};
+    int esc = key_decoder_timeout(term.decoder, monotonic_ms());
+    if (esc >= 0 && (timeout_ms < 0 || esc < timeout_ms)) {
+        timeout_ms = esc;
+    }
+    int r = poll(fds, 2, timeout_ms);
+    if (r > 0 && (fds[0].revents & POLLIN)) {
+        drain_pipe();
+    }
+    if (r > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        read_input();
+    }
+    expire_input();
+    if (redraw.load() || size_changed.load()) {
+        present_now();
+    }
+    return !break_waiting();
+}
+
+void fetch_keys(bool wait) {
+    // Nothing can have been typed for a program that has not shown itself.
+    if (!wait && !term.owned) {
+        return;
+    }
+    if (!take_over()) {
+        // No terminal to read: a waiting read gets Esc, so nothing waits forever.
+        if (wait) {
+            workstation().keys.push_back(0x011B);
+        }
+        return;
+    }
+    if (!wait) {
+        if (term.owned) {
+            wait_input(0);
+        }
+        return;
+    }
+    present_now();
+    while (workstation().keys.empty() && wait_input(-1)) {
+    }
+}
+
+time_of_day read_clock() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    int64_t ms = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1000} + ts.tv_nsec / 1000000;
+    auto ticks = static_cast<uint32_t>(ms * ticks_per_day / 86400000);
+    int day = local.tm_year * 400 + local.tm_yday;
+    bool midnight = term.last_day >= 0 && day != term.last_day;
+    term.last_day = day;
+    return {ticks, midnight};
+}
+
+void idle(uint32_t ticks) {
+    make_pipe();
+    present_now();
+    int64_t deadline = monotonic_ms() + (static_cast<int64_t>(ticks) * 86400000 / ticks_per_day);
+    for (;;) {
+        int64_t left = deadline - monotonic_ms();
+        if (left <= 0 || !wait_input(static_cast<int>(left))) {
+            return;
+        }
+    }
+}
+
+void ring() {
+    if (take_over()) {
+        write_all(term.fd, "\a", 1);
+    }
+}
+
+void speaker(bool on, uint16_t) {
+    if (on) {
+        ring();
+    }
+}
+
+void restore() {
+    if (!term.owned) {
+        return;
+    }
+    present_now();
+    dos_set_stderr_sink(nullptr);
+    write_all(term.fd, restore_bytes, restore_length);
+    tcsetattr(term.fd, TCSADRAIN, &term.original);
+    term.owned = false;
+}
+
+const terminal_backend real_backend{present_now, touched, fetch_keys, read_clock, idle, speaker, ring, restore};
+
+} // namespace
+
+const terminal_backend& linux_terminal_backend() { return real_backend; }
+
+bool linux_terminal_monochrome() {
+    if (env_set("NO_COLOR")) {
+        return true;
+    }
+    const char* t = std::getenv("TERM");
+    if (!t || !*t) {
+        return true;
+    }
+    std::string name(t);
+    auto ends_with = [&](const char* s) {
+        std::size_t n = std::strlen(s);
+        return name.size() >= n && name.compare(name.size() - n, n, s) == 0;
+    };
+    return name == "dumb" || name.rfind("vt", 0) == 0 || ends_with("-m") || ends_with("-mono");
+}
+
+void linux_terminal_set_kind(screen_kind kind) { term.kind = kind; }
+
+void linux_terminal_emergency_restore() {
+    if (term.owned) {
+        write_all(term.fd, restore_bytes, restore_length);
+        tcsetattr(term.fd, TCSADRAIN, &term.original);
+    }
+}
+
+void linux_terminal_wake() {
+    if (term.wake[1] >= 0) {
+        int saved = errno;
+        [[maybe_unused]] ssize_t n = write(term.wake[1], "b", 1);
+        errno = saved;
+    }
+}
+
+void linux_terminal_resume() {
+    if (term.owned) {
+        int saved = errno;
+        raw_mode();
+        write_all(term.fd, enter_bytes, enter_length);
+        redraw = true;
+        size_changed = true;
+        linux_terminal_wake();
+        errno = saved;
+    }
+}
+
+void linux_terminal_resized() {
+    size_changed = true;
+    linux_terminal_wake();
+}

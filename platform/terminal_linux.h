@@ -1,0 +1,22 @@
+// The real terminal behind the workstation: the controlling terminal
+// (/dev/tty) in raw input mode, the presenter, the key decoder, the real-time
+// clock and the bell. Internal to platform/.
+#pragma once
+
+#include "platform/terminal.h"
+#include "platform/workstation.h"
+
+const terminal_backend& linux_terminal_backend();
+
+// The monochrome rule: NO_COLOR set and not empty, or a terminal that has
+// fewer than 8 colours.
+bool linux_terminal_monochrome();
+
+// Which screen the program uses (before the terminal is taken over).
+void linux_terminal_set_kind(screen_kind kind);
+
+// Safe inside signal handlers.
+void linux_terminal_emergency_restore(); // gives the terminal back as found
+void linux_terminal_wake();              // ends a key wait or an idle early
+void linux_terminal_resume();            // after a suspend: raw mode again, redraw
+void linux_terminal_resized();           // the terminal's size changed

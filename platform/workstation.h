@@ -1,0 +1,65 @@
+// The emulated PC behind the BIOS services: video buffer, cursor, mode,
+// keyboard buffer and BIOS data area, and the terminal backend that shows the
+// screen and supplies keys, time and sound. Internal to platform/.
+#pragma once
+
+#include "platform/bios_clock.h"
+#include "platform/bios_video.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+struct workstation_state {
+    std::array<uint8_t, video_buffer_bytes> video{};
+    uint8_t mode = 3;
+    uint8_t page = 0;
+    uint8_t cursor_row = 0;
+    uint8_t cursor_column = 0;
+    uint8_t cursor_start = 6;
+    uint8_t cursor_end = 7;
+    bool monochrome_terminal = false; // the terminal cannot show colours
+    std::array<uint8_t, 256> data_area{}; // 0040:0000 to 0040:00FF
+    std::deque<uint16_t> keys;            // the BIOS keyboard buffer
+};
+
+// What differs between the real terminal and the test double.
+struct terminal_backend {
+    // Shows the buffer and cursor now.
+    void (*present)();
+    // The buffer or cursor changed; may show it, at most about 60 times a second.
+    void (*touched)();
+    // Moves pending input into the keyboard buffer. wait: block until at least
+    // one key or a Ctrl-Break arrives.
+    void (*fetch_keys)(bool wait);
+    // Ticks since midnight and whether midnight passed since the last call.
+    time_of_day (*read_clock)();
+    // Blocks for about `ticks` ticks (less when a Ctrl-Break arrives).
+    void (*idle)(uint32_t ticks);
+    // The speaker was switched on (with the timer divisor) or off.
+    void (*speaker)(bool on, uint16_t divisor);
+    // The teletype bell.
+    void (*bell)();
+    // Gives the terminal back.
+    void (*restore)();
+};
+
+// The one workstation; created on first use with the backend that
+// select_backend picks.
+workstation_state& workstation();
+const terminal_backend& backend();
+
+// The test double takes the place of the real terminal (and resets the
+// workstation to the given adapter).
+void use_backend(const terminal_backend& replacement, bool monochrome);
+
+// Puts the workstation into its power-on state for the adapter.
+void reset_workstation(workstation_state& ws, bool monochrome);
+
+// A Ctrl-Break press, safe inside a signal handler: runs the 1Bh handler and
+// counts an empty key to be put into the keyboard buffer.
+void deliver_break();
+// Puts the empty keys of delivered Ctrl-Breaks into the keyboard buffer.
+void service_breaks();
+// Whether a Ctrl-Break was delivered and not yet serviced.
+bool break_waiting();
