@@ -109,4 +109,22 @@ TEST_F(CrsmapProgram, TwentyRunsAtOnceLeaveAValidTable) {
     EXPECT_THAT(*table, ::testing::Contains(::testing::Field(&drive_mapping::target, "/home/t1")));
 }
 
+TEST_F(CrsmapProgram, MapsPForMenutoolAndUnmapsItAgain) {
+    const std::string menutool = bin_dir() + "/menutool";
+    if (!std::filesystem::exists(menutool)) {
+        GTEST_SKIP() << "menutool is not built";
+    }
+    tmp.write("vol/SYS/COURSES/S.MNU", "\x81!Math drills^x^:MATH01\r\n\x1A");
+    const std::string listing = "'" + menutool + "' '/P=P:\\S.MNU'";
+
+    ASSERT_EQ(run("'" + crsmap + "'", tmp, "map"), 0);
+    EXPECT_EQ(run(listing, tmp, "mapped"), 0);
+    EXPECT_EQ(tmp.read("mapped.out"), "ID: MATH01   DESC: Math drills" + std::string(27, ' ') + "\r\n");
+
+    ASSERT_EQ(run("'" + crsmap + "' x", tmp, "unmap"), 0);
+    EXPECT_EQ(tmp.read("state/drives"), hand_written);
+    EXPECT_NE(run(listing, tmp, "unmapped"), 0);
+    EXPECT_EQ(tmp.read("unmapped.out"), "");
+}
+
 } // namespace
