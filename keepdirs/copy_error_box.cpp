@@ -4,6 +4,7 @@
 #include "lib/screen.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -40,22 +41,24 @@ std::string copy_error_message() {
 }
 
 std::string copy_error_plain_text() {
-    std::string text = copy_error_message();
-    auto replace_all = [&](std::string_view mark, std::string_view by) {
-        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
-            text.replace(at, mark.size(), by);
-    };
-    // The title stands on its own line; "$N" is a line break. The blanks
+    // The title stands on its own line and "$N" is a line break; the blanks
     // that separate the pieces are not kept at the ends of lines.
-    text.erase(0, 2);
-    replace_all("$T", "\n");
-    replace_all(" $N", "\n");
-    replace_all("$N", "\n");
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text + "\n";
+    const std::string text = copy_error_message();
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() && (text[i + 1] == 'T' || text[i + 1] == 'N')) {
+            while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+            if (!plain.empty()) plain += '\n';
+            ++i;
+        } else {
+            plain += text[i];
+        }
+    }
+    while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    return plain + "\n";
 }
 
-void run_copy_error_box(unsigned char* save_area, char* text_area) {
+void run_copy_error_box(std::uint8_t* save_area, char* text_area) {
     if (!save_area) {
         vid_put_string("Memory Error");
         vid_show_cursor();
@@ -75,7 +78,8 @@ void run_copy_error_box(unsigned char* save_area, char* text_area) {
     std::memcpy(working.data() + length, press_esc.data(), press_esc.size());
     length += press_esc.size();
 
-    msg_show(working.data(), static_cast<std::uint16_t>(length), '$', 'E', save_area);
+    msg_show(std::string_view(working.data(), length), static_cast<std::uint16_t>(length), '$', 'E',
+             std::span<std::uint8_t>(save_area, box_save_area_bytes));
     while (compared_code(kbd_wait()) != esc_code) snd_tone(refused_key_hz, refused_key_ticks);
     msg_close();
     vid_show_cursor();
@@ -89,7 +93,7 @@ void show_copy_error_box(keepdirs_console& con) {
     vid_set_cursor(error_row, 1);
     vid_clear_screen();
     vid_hide_cursor();
-    std::unique_ptr<unsigned char[]> save(new (std::nothrow) unsigned char[box_save_area_bytes]);
+    std::unique_ptr<std::uint8_t[]> save(new (std::nothrow) std::uint8_t[box_save_area_bytes]);
     std::unique_ptr<char[]> text(save ? new (std::nothrow) char[box_text_area_bytes] : nullptr);
     run_copy_error_box(save.get(), text.get());
 }

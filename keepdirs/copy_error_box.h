@@ -4,6 +4,7 @@
 #include "keepdirs/console.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 inline constexpr std::size_t box_save_area_bytes = 4000; // 80 x 25 cells of 2 bytes
@@ -28,4 +29,4 @@ void show_copy_error_box(keepdirs_console& con);
 
 // The screen steps of show_copy_error_box after the clear, with the areas
 // obtained (nullptr: none available).
-void run_copy_error_box(unsigned char* save_area, char* text_area);
+void run_copy_error_box(std::uint8_t* save_area, char* text_area);
