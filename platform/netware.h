@@ -76,7 +76,7 @@ std::uint8_t nw_directory_services(std::span<const std::uint8_t> request,
 //            byte first), 8 48 object name: NW_USER in capitals (at most 47
 //            characters), zero-filled; 56 7 login time: year - 1900, month,
 //            day, hour, minute, second, day of week (0 Sunday), local time of
-//            the first connection call of this program
+//            the first connection information this program was given
 // Answers nw_no_such_object when NW_USER is unset or empty or the connection
 // number is not 1, nw_failure for a malformed packet or another subfunction.
 // The reply bytes after the length word are written only on success.
