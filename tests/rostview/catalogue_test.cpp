@@ -1,0 +1,154 @@
+#include "tests/rostview/class_tree.h"
+
+#include "lib/screen.h"
+#include "platform/dos_file.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+using rostview_testing::class_tree;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(DescriptionFromData, SkipsTwoBytesAndEndsAtCaretOrBeforeTheLastByte) {
+    struct description_case {
+        std::string data;
+        std::string expected;
+    };
+    const std::vector<description_case> cases = {
+        {"1^Algebra I^Room 12\n", "Algebra I"},
+        {"XYAlgebra", "Algebr"},           // the last byte read counts as '^'
+        {"1^Algebra I\n", "Algebra I"},    // the line feed is the last byte
+        {"1^^", ""},
+        {"", ""},
+        {"ab", ""},
+        {"abc", ""},
+        {std::string("1^Alg\0ebra^", 11), "Alg"},
+        {"1^" + std::string(98, 'x'), std::string(97, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.data + "'");
+        EXPECT_EQ(description_from_data(c.data), c.expected);
+    }
+}
+
+TEST(ClassFolder, UserIdsThatLeaveTheTeachersFolderHaveNone) {
+    EXPECT_EQ(class_folder("T1"), "SYS:CLASSES\\T1\\");
+    EXPECT_EQ(class_folder(""), "SYS:CLASSES\\\\");
+    for (const char* user : {"..", "..\\TEACHERS", "T1\\..\\..\\TEACHERS", "../TEACHERS", "T1/X",
+                             "SYS:TEACHERS", "a..b"}) {
+        SCOPED_TRACE(user);
+        EXPECT_FALSE(class_folder(user).has_value());
+    }
+}
+
+using LoadClasses = class_tree;
+
+TEST_F(LoadClasses, FindsClassesInMixedCaseTreesAndSortsByDescription) {
+    write("Classes/t1/KVX00012/KVX00012.ITM", "1^Geometry^Room 4\r\n");
+    write("Classes/t1/kvxBio/kvxbio.itm", "2^biology 2^\r\n");
+    write("Classes/t1/Kvx7/KVX7.Itm", "3^Algebra I^Room 12\r\n");
+    write("Classes/t1/NOTES/NOTES.ITM", "1^Not a class^\r\n");
+    write("Classes/t1/KVX9.OLD/KVX9.ITM", "1^Has an extension^\r\n");
+
+    ASSERT_EQ(load_classes("T1"), 3);
+    EXPECT_EQ(class_count, 3);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"Algebra I", "Kvx7"}, {"biology 2", "kvxBio"}, {"Geometry", "KVX00012"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(class_descriptions[i], expected[i].first);
+        EXPECT_EQ(class_names[i], expected[i].second);
+    }
+    EXPECT_TRUE(test_double_cursor().hidden);
+}
+
+TEST_F(LoadClasses, DescriptionsEndAtTheLastByteAndShortFilesGiveEmptyOnes) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "XYAlgebra");
+    write("CLASSES/T1/KVXB/KVXB.ITM", "");
+    write("CLASSES/T1/KVXC/KVXC.ITM", "1^");
+    write("CLASSES/T1/KVXD/KVXD.ITM", "1^" + std::string(150, 'd'));
+    write("CLASSES/T1/KVXE/KVXE.ITM", "1^Ends^here\x1a^more");
+
+    ASSERT_EQ(load_classes("T1"), 5);
+    // The two empty descriptions sort first, in the order the search found them.
+    EXPECT_EQ(class_descriptions[0], "");
+    EXPECT_EQ(class_descriptions[1], "");
+    EXPECT_EQ((std::set<std::string>{class_names[0], class_names[1]}),
+              (std::set<std::string>{"KVXB", "KVXC"}));
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"Algebr", "KVXA"}, {std::string(97, 'd'), "KVXD"}, {"Ends", "KVXE"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(class_descriptions[i + 2], expected[i].first);
+        EXPECT_EQ(class_names[i + 2], expected[i].second);
+    }
+}
+
+TEST_F(LoadClasses, ReadsAtMostTheFirst100BytesOfTheFile) {
+    // The first 100 file bytes are "1^", 32 lines of "x\r\n" and "x\r"; the
+    // lone CR is the last byte read and counts as '^'.
+    std::string data = "1^";
+    for (int i = 0; i < 40; ++i) data += "x\r\n";
+    write("CLASSES/T1/KVXA/KVXA.ITM", data);
+    ASSERT_EQ(load_classes("T1"), 1);
+    std::string expected;
+    for (int i = 0; i < 32; ++i) expected += "x\n";
+    expected += "x";
+    EXPECT_EQ(class_descriptions[0], expected);
+}
+
+TEST_F(LoadClasses, NoFolderOrNoMatchGivesNoClasses) {
+    EXPECT_EQ(load_classes("T1"), 0);
+    mkdir("CLASSES/T1/OTHER");
+    EXPECT_EQ(load_classes("T1"), 0);
+    EXPECT_EQ(class_count, 0);
+}
+
+TEST_F(LoadClasses, UserIdsThatLeaveTheClassTreeFindNothing) {
+    write("TEACHERS/KVXA/KVXA.ITM", "1^Private^");
+    write("CLASSES/KVXB/KVXB.ITM", "1^Shared^");
+    write("CLASSES/T1/KVXC/KVXC.ITM", "1^Own^");
+    for (const char* user : {"..\\TEACHERS", "../TEACHERS", "T1\\..\\..\\TEACHERS", "T1\\..",
+                             "SYS:TEACHERS", "x:"}) {
+        SCOPED_TRACE(user);
+        EXPECT_EQ(load_classes(user), 0);
+    }
+    ASSERT_EQ(load_classes("t1"), 1);
+    EXPECT_EQ(class_descriptions[0], "Own");
+}
+
+TEST_F(LoadClasses, KeepsTheFirstHundredClasses) {
+    std::set<std::string> created;
+    for (int i = 0; i < 105; ++i) {
+        const std::string name = "KVX" + std::to_string(1000 + i);
+        write("CLASSES/T1/" + name + "/" + name + ".ITM", "1^Class " + std::to_string(1000 + i) + "^");
+        created.insert(name);
+    }
+    ASSERT_EQ(load_classes("T1"), table_capacity);
+    std::set<std::string> listed;
+    for (int i = 0; i < table_capacity; ++i) {
+        EXPECT_TRUE(created.count(class_names[i])) << class_names[i];
+        EXPECT_EQ(class_descriptions[i], "Class " + class_names[i].substr(3));
+        listed.insert(class_names[i]);
+        if (i > 0) EXPECT_LE(compare_folded(class_descriptions[i - 1], class_descriptions[i], 38), 0);
+    }
+    EXPECT_EQ(listed.size(), 100u);
+}
+
+TEST_F(LoadClasses, ReleaseEmptiesTheTables) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "1^A^");
+    ASSERT_EQ(load_classes("T1"), 1);
+    release_classes();
+    EXPECT_EQ(class_count, 0);
+    EXPECT_TRUE(class_names[0].empty());
+    EXPECT_TRUE(class_descriptions[0].empty());
+}
+
+} // namespace
