@@ -137,7 +137,9 @@ TEST_F(LoadClasses, KeepsTheFirstHundredClasses) {
         EXPECT_TRUE(created.count(class_names[i])) << class_names[i];
         EXPECT_EQ(class_descriptions[i], "Class " + class_names[i].substr(3));
         listed.insert(class_names[i]);
-        if (i > 0) EXPECT_LE(compare_folded(class_descriptions[i - 1], class_descriptions[i], 38), 0);
+        if (i > 0) {
+            EXPECT_LE(compare_folded(class_descriptions[i - 1], class_descriptions[i], 38), 0);
+        }
     }
     EXPECT_EQ(listed.size(), 100u);
 }

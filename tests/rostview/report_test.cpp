@@ -14,6 +14,9 @@ namespace {
 std::atomic<long> live_blocks{0};
 }
 
+// std::free on a block of this operator new is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
@@ -26,6 +29,7 @@ void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -104,22 +108,27 @@ TEST(ReportBuild, CellsAreTheColumnSpansWithoutTrailingBlanks) {
 }
 
 TEST(ReportBuild, HundredLinesGiveHundredRowsAndReleaseGivesEverythingBack) {
+    // Each line: an id filled with blanks to 17 characters, then a name.
+    auto line = [](int i) {
+        std::string id = "ID" + std::to_string(i);
+        return id + std::string(17 - id.size(), ' ') + "Name " + std::to_string(i);
+    };
+    auto cells = [&](char kind, int i) -> std::vector<std::string> {
+        const std::string id = "ID" + std::to_string(i), name = "Name " + std::to_string(i);
+        if (kind == 'C') return {line(i)};
+        if (kind == 'S') return {id, name};
+        return {id, "   " + name}; // the program column starts at character 15
+    };
     for (char kind : {'C', 'S', 'P'}) {
         SCOPED_TRACE(kind);
         std::vector<std::string> lines;
-        for (int i = 0; i < 100; ++i)
-            lines.push_back("ID" + std::to_string(i) + std::string(20, ' ') + "Text of line " + std::to_string(i));
+        for (int i = 0; i < 100; ++i) lines.push_back(line(i));
         const long before = live_blocks;
         report_row_table rows;
         auto first = report_build(100, rows, lines, kind);
-        const std::size_t cells = kind == 'C' ? 1 : 2;
-        for (int i = 0; i < 100; ++i) {
-            SCOPED_TRACE(i);
-            ASSERT_EQ(row_texts(rows[i].get()).size(), cells);
-            EXPECT_EQ(rows[i]->text, lines[i].substr(0, kind == 'C' ? 38 : (kind == 'S' ? 14 : 11))
-                                          .substr(0, lines[i].find(' ')));
-        }
-        EXPECT_GT(live_blocks, before);
+        const long during = live_blocks;
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(row_texts(rows[i].get()), cells(kind, i)) << i;
+        EXPECT_GT(during, before);
         report_release(100, rows, first);
         EXPECT_EQ(live_blocks, before);
         EXPECT_FALSE(first);
