@@ -1,0 +1,75 @@
+// The state of the form being run by form_edit, shared by the field
+// editor's files (form.cpp, field.cpp, field_edit.cpp). Settings given to
+// form_edit live here for the call.
+#pragma once
+
+#include "lib/field.h"
+
+#include <cstdint>
+#include <span>
+
+struct form_settings {
+    char left_bracket = '[';
+    char right_bracket = ']';
+    char left_more = '\x11';
+    char right_more = '\x10';
+    char lead_in = '$';
+    const char* help_fallback = nullptr;
+    std::span<uint8_t> save_area;
+    const char* exit_chars = nullptr;
+    const char* exit_scans = nullptr;
+    bool insert = false;
+    uint8_t edit_attr = 0x0F;
+    uint16_t overwrite_shape = 0x0607;
+    uint16_t insert_shape = 0x0407;
+    input_field* first = nullptr;
+    input_field* last = nullptr;
+    int count = 0;
+    field_state states[form_max_fields];
+};
+
+extern form_settings form;
+
+inline constexpr int field_key_backspace = 0x08;
+inline constexpr int field_key_tab = 0x09;
+inline constexpr int field_key_enter = 0x0D;
+inline constexpr int field_key_esc = 0x1B;
+inline constexpr int field_scan_shift_tab = 0x0F;
+inline constexpr int field_scan_f1 = 0x3B;
+inline constexpr int field_scan_home = 0x47;
+inline constexpr int field_scan_up = 0x48;
+inline constexpr int field_scan_left = 0x4B;
+inline constexpr int field_scan_right = 0x4D;
+inline constexpr int field_scan_end = 0x4F;
+inline constexpr int field_scan_down = 0x50;
+inline constexpr int field_scan_ins = 0x52;
+inline constexpr int field_scan_del = 0x53;
+
+// Whether code (1 to 255) is in the NUL-terminated key string; a null string
+// is empty and 0 is in none.
+bool field_key_in(const char* keys, int code);
+
+// The allowed-characters string: members before the byte FFh, refused ones
+// after it.
+bool field_allows(const input_field& field, int c);
+bool field_refuses(const input_field& field, int c);
+
+bool is_choice(const input_field& field);
+
+// The character shown at text position `position` (1-based) of the field:
+// the text up to its first zero byte and within max_length, blanks after.
+uint8_t field_shown_char(const input_field& field, int position);
+
+// Draws the field from position 1 with its indicator cells, then the fields
+// of its show_with chain; the cursor is hidden meanwhile and ends where it
+// was with its shape.
+void field_draw(const input_field& field);
+
+// The field at 1-based number in the form's chain.
+input_field* form_field_at(int number);
+
+// Edits the form's current field (its state slot is `state`) until a key
+// ends it, and returns that key (character, or scan code x 256). A choice
+// field may be replaced in the chain by another alternative; `field` then
+// names it. normal_attr is the attribute the field is drawn in afterwards.
+uint16_t field_edit(input_field*& field, field_state& state, uint8_t normal_attr);
