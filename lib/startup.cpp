@@ -19,11 +19,11 @@ program_form current_form = program_form::full_service;
 
 program_form lib_form() { return current_form; }
 
-void lib_check_dos_version(uint8_t major) {
+void lib_check_dos_version(program_form form, uint8_t major) {
     if (major != 0) {
         return;
     }
-    if (current_form == program_form::full_service) {
+    if (form == program_form::full_service) {
         fatal_report(text_dos_version);
     } else {
         queue_message("\r\n");
@@ -41,7 +41,7 @@ void lib_check_dos_version(uint8_t major) {
 int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**)) {
     current_form = form;
     terminal_prepare(form == program_form::full_service ? screen_kind::alternate : screen_kind::normal);
-    lib_check_dos_version(dos_get_version().major);
+    lib_check_dos_version(form, dos_get_version().major);
     if (form != program_form::full_service) {
         vid_take_start_attr();
     }

@@ -19,10 +19,11 @@ enum class program_form {
 int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**));
 
 // The start-up's DOS version check: with major version 0 (DOS 1) the
-// message "DOS Version 2.00 or higher is required for" is shown in the
-// program's form with a key wait, and the program ends without an exit code
-// (status 0). Any other version returns at once.
-void lib_check_dos_version(uint8_t major);
+// message "DOS Version 2.00 or higher is required for" is shown in the form's
+// way (queued after a line break in keepdirs and menutool) with a key wait,
+// and the program ends without an exit code (status 0). Any other version
+// returns at once.
+void lib_check_dos_version(program_form form, uint8_t major);
 
 // The form lib_run chose (full_service before lib_run).
 program_form lib_form();

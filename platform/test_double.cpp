@@ -55,15 +55,9 @@ void print_screen() {
 void d_present() {}
 void d_touched() {}
 
-// Scripted keys are typed when the program waits for one; a Ctrl-Break at
-// the head of the script arrives whenever the program looks at the keyboard.
+// Scripted keys and Ctrl-Breaks are typed when the program waits for a key.
 void d_fetch_keys(bool wait) {
     double_state& d = dbl();
-    if (!d.script.empty() && d.script.front() == break_event + 1u) {
-        d.script.pop_front();
-        deliver_break();
-        return;
-    }
     if (!wait) {
         return;
     }

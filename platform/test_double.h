@@ -53,8 +53,8 @@ void test_double_push_keys(std::initializer_list<uint16_t> bios_keys);
 void test_double_push_text(std::string_view text);
 // A key typed ahead: in the keyboard buffer now, seen by polling reads.
 void test_double_type_ahead(uint16_t bios_key);
-// A Ctrl-Break pressed when the program next looks at the keyboard or waits: the
-// Ctrl-Break handler runs and an empty key (0) enters the buffer.
+// A Ctrl-Break pressed when the program next waits (for a key or the clock):
+// the Ctrl-Break handler runs and an empty key (0) enters the buffer.
 void test_double_push_break();
 // A Ctrl-Break pressed now.
 void test_double_press_break();

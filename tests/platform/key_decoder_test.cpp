@@ -1,0 +1,206 @@
+// The key decoder: terminal bytes to PC keys, fed whole and byte by byte.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct decoder_case {
+    const char* name;
+    std::string bytes;
+    std::vector<uint16_t> keys;
+};
+
+std::string printable(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) {
+            s += "ESC ";
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X ", c);
+            s += buf;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s;
+}
+
+// Feeds the bytes in one piece, then lets the Esc delay pass.
+std::vector<uint16_t> decode_whole(const std::string& bytes) {
+    key_decoder d;
+    std::vector<uint16_t> keys;
+    key_decoder_feed(d, bytes, 1000, keys);
+    key_decoder_expire(d, 2000, keys);
+    return keys;
+}
+
+// Feeds one byte at a time, each arriving within the Esc delay of the last.
+std::vector<uint16_t> decode_bytewise(const std::string& bytes) {
+    key_decoder d;
+    std::vector<uint16_t> keys;
+    int64_t now = 1000;
+    for (char c : bytes) {
+        key_decoder_expire(d, now, keys);
+        key_decoder_feed(d, std::string(1, c), now, keys);
+        now += 5;
+    }
+    key_decoder_expire(d, now + 1000, keys);
+    return keys;
+}
+
+const decoder_case cases[] = {
+    // Typed characters.
+    {"letter", "a", {0x1E61}},
+    {"capital", "Q", {0x1051}},
+    {"digit row 8", "8", {0x0938}},
+    {"space", " ", {0x3920}},
+    {"enter", "\r", {0x1C0D}},
+    {"tab", "\t", {0x0F09}},
+    {"backspace DEL", "\x7f", {0x0E08}},
+    {"backspace BS", "\x08", {0x0E08}},
+    {"ctrl-a", "\x01", {0x1E01}},
+    {"UTF-8 box corner", "\xE2\x94\x8C", {0x00DA}},
+    {"UTF-8 e acute", "\xC3\xA9", {0x0082}},
+    {"UTF-8 alpha", "\xCE\xB1", {0x00E0}},
+    {"UTF-8 without a CP437 code", "\xE2\x82\xAC", {}},
+    {"invalid UTF-8 lead", "\xFF" "a", {0x1E61}},
+    {"UTF-8 cut short", "\xC3" "a", {0x1E61}},
+    // Esc alone and Alt.
+    {"lone Esc", "\x1b", {0x011B}},
+    {"Esc Esc", "\x1b\x1b", {0x011B, 0x011B}},
+    {"Alt-x", "\x1bx", {0x2D00}},
+    {"Alt-1", "\x1b" "1", {0x7800}},
+    // xterm normal and application cursor keys, tmux, screen.
+    {"up CSI", "\x1b[A", {0x4800}},
+    {"down CSI", "\x1b[B", {0x5000}},
+    {"right CSI", "\x1b[C", {0x4D00}},
+    {"left CSI", "\x1b[D", {0x4B00}},
+    {"home CSI", "\x1b[H", {0x4700}},
+    {"end CSI", "\x1b[F", {0x4F00}},
+    {"keypad 5 CSI", "\x1b[E", {0x4C00}},
+    {"up SS3", "\x1bOA", {0x4800}},
+    {"left SS3", "\x1bOD", {0x4B00}},
+    {"home SS3", "\x1bOH", {0x4700}},
+    {"end SS3", "\x1bOF", {0x4F00}},
+    {"F1 SS3", "\x1bOP", {0x3B00}},
+    {"F4 SS3", "\x1bOS", {0x3E00}},
+    {"shift-tab", "\x1b[Z", {0x0F00}},
+    // CSI n ~ (xterm, tmux, screen, Linux console, rxvt).
+    {"home 1~", "\x1b[1~", {0x4700}},
+    {"ins", "\x1b[2~", {0x5200}},
+    {"del", "\x1b[3~", {0x5300}},
+    {"end 4~", "\x1b[4~", {0x4F00}},
+    {"pgup", "\x1b[5~", {0x4900}},
+    {"pgdn", "\x1b[6~", {0x5100}},
+    {"rxvt home 7~", "\x1b[7~", {0x4700}},
+    {"rxvt end 8~", "\x1b[8~", {0x4F00}},
+    {"rxvt F1 11~", "\x1b[11~", {0x3B00}},
+    {"rxvt F4 14~", "\x1b[14~", {0x3E00}},
+    {"F5", "\x1b[15~", {0x3F00}},
+    {"F6", "\x1b[17~", {0x4000}},
+    {"F10", "\x1b[21~", {0x4400}},
+    {"F11", "\x1b[23~", {0x8500}},
+    {"F12", "\x1b[24~", {0x8600}},
+    // The Linux console's F1 to F5.
+    {"linux F1", "\x1b[[A", {0x3B00}},
+    {"linux F3", "\x1b[[C", {0x3D00}},
+    {"linux F5", "\x1b[[E", {0x3F00}},
+    // Modifiers: CSI 1;m X and CSI n;m ~.
+    {"shift-F1", "\x1b[1;2P", {0x5400}},
+    {"ctrl-F1", "\x1b[1;5P", {0x5E00}},
+    {"alt-F1", "\x1b[1;3P", {0x6800}},
+    {"ctrl-F3 tilde", "\x1b[13;5~", {0x6000}},
+    {"shift-F10", "\x1b[21;2~", {0x5D00}},
+    {"alt-F10", "\x1b[21;3~", {0x7100}},
+    {"ctrl-F12", "\x1b[24;5~", {0x8A00}},
+    {"ctrl-home", "\x1b[1;5H", {0x7700}},
+    {"ctrl-end", "\x1b[1;5F", {0x7500}},
+    {"ctrl-left", "\x1b[1;5D", {0x7300}},
+    {"ctrl-right", "\x1b[1;5C", {0x7400}},
+    {"ctrl-pgup", "\x1b[5;5~", {0x8400}},
+    {"ctrl-pgdn", "\x1b[6;5~", {0x7600}},
+    {"alt-up", "\x1b[1;3A", {0x9800}},
+    {"meta-down", "\x1b[1;9B", {0xA000}},
+    {"shift-up is up", "\x1b[1;2A", {0x4800}},
+    // rxvt's own modifier forms.
+    {"rxvt ctrl-home", "\x1b[7^", {0x7700}},
+    {"rxvt ctrl-end", "\x1b[8^", {0x7500}},
+    {"rxvt shift-F3", "\x1b[25~", {0x5600}},
+    {"rxvt shift-F10", "\x1b[34~", {0x5D00}},
+    {"rxvt shift-del", "\x1b[3$", {0x5300}},
+    {"rxvt ctrl-up", "\x1bOa", {0x8D00}},
+    {"rxvt shift-left", "\x1b[d", {0x4B00}},
+    // The keypad in application mode, as the PC keypad with NumLock on.
+    {"keypad 8", "\x1bOx", {0x4838}},
+    {"keypad 0", "\x1bOp", {0x5230}},
+    {"keypad 5", "\x1bOu", {0x4C35}},
+    {"keypad point", "\x1bOn", {0x532E}},
+    {"keypad minus", "\x1bOm", {0x4A2D}},
+    {"keypad plus", "\x1bOk", {0x4E2B}},
+    {"keypad enter", "\x1bOM", {0x1C0D}},
+    // Unknown or invalid sequences are dropped, what follows is kept.
+    {"unknown CSI letter", "\x1b[1;5Yq", {0x1071}},
+    {"unknown tilde number", "\x1b[99~a", {0x1E61}},
+    {"device attributes reply", "\x1b[?1;2ca", {0x1E61}},
+    {"focus in", "\x1b[I", {}},
+    {"intermediate bytes", "\x1b[1 qa", {0x1E61}},
+    {"control byte inside CSI", "\x1b[1\x01", {0x1E01}},
+    {"too many parameters", "\x1b[1;2;3~a", {0x1E61}},
+    {"huge parameter", "\x1b[99999999~a", {0x1E61}},
+    {"several keys", "ab\x1b[Ac", {0x1E61, 0x3062, 0x4800, 0x2E63}},
+};
+
+TEST(KeyDecoder, SequencesFedWholeAndByteByByte) {
+    for (const decoder_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << printable(c.bytes));
+        EXPECT_EQ(decode_whole(c.bytes), c.keys) << "fed whole";
+        EXPECT_EQ(decode_bytewise(c.bytes), c.keys) << "fed byte by byte";
+    }
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
+    key_decoder d;
+    d.esc_delay_ms = 25;
+    std::vector<uint16_t> keys;
+    key_decoder_feed(d, "\x1b", 100, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(key_decoder_timeout(d, 110), 15);
+    key_decoder_expire(d, 124, keys);
+    EXPECT_TRUE(keys.empty());
+    key_decoder_expire(d, 125, keys);
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x011B});
+    EXPECT_EQ(key_decoder_timeout(d, 130), -1);
+}
+
+TEST(KeyDecoder, EscThenBracketTypedSlowlyIsTwoKeys) {
+    key_decoder d;
+    std::vector<uint16_t> keys;
+    key_decoder_feed(d, "\x1b[", 100, keys);
+    key_decoder_expire(d, 200, keys);
+    key_decoder_feed(d, "A", 300, keys);
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x011B, 0x1A5B, 0x1E41}));
+}
+
+TEST(KeyDecoder, EndlessSequenceIsDroppedWithoutWaitingForever) {
+    key_decoder d;
+    std::vector<uint16_t> keys;
+    key_decoder_feed(d, "\x1b[" + std::string(100, '1'), 100, keys);
+    key_decoder_feed(d, "a", 101, keys);
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x1E61});
+    EXPECT_TRUE(d.pending.empty());
+}
+
+TEST(KeyDecoder, Latin1InputOutsideAUtf8Locale) {
+    key_decoder d;
+    d.utf8 = false;
+    std::vector<uint16_t> keys;
+    key_decoder_feed(d, "\xE9", 100, keys);
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x0082});
+}
+
+} // namespace
