@@ -10,6 +10,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_wildcard.h"
+#include "platform/errno_map.h"
 #include "platform/path_resolve.h"
 
 namespace {
@@ -120,7 +121,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     if (attribute_mask == attr_volume) return dos_err_no_more_files;
 
     std::unique_ptr<DIR, dir_closer> stream(::opendir(host_dir.c_str()));
-    if (!stream) return errno == EACCES ? dos_err_access_denied : dos_err_path_not_found;
+    if (!stream) return dos_error_from_errno(errno, host_call::walk);
 
     auto offer = [&](const std::string& name, const std::string& host) {
         struct stat st;
