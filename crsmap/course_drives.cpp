@@ -16,7 +16,7 @@ std::uint8_t map_drive(const shell_calls& shell, std::string_view path, int driv
 
 std::uint8_t get_volume_statistics(const shell_calls& shell, std::uint8_t volume,
                                    volume_statistics& stats) {
-    std::array<std::uint8_t, volume_statistics_reply_size> reply {};
+    std::array<std::uint8_t, volume_statistics_reply_size> reply{};
     const std::uint8_t code = shell.get_volume_statistics(volume, reply);
     if (code == 0) {
         stats = parse_volume_statistics(reply);

@@ -37,8 +37,8 @@ std::array<std::uint8_t, 2> deallocate_reply_area() {
     return {0, 0};
 }
 
-volume_statistics parse_volume_statistics(
-    std::span<const std::uint8_t, volume_statistics_reply_size> reply) {
+volume_statistics
+parse_volume_statistics(std::span<const std::uint8_t, volume_statistics_reply_size> reply) {
     volume_statistics stats;
     stats.sectors_per_block = high_first(reply, 0);
     stats.total_blocks = high_first(reply, 2);

@@ -38,9 +38,9 @@ struct volume_statistics {
     std::uint32_t available_blocks = 0;
     std::uint32_t total_directory_slots = 0;
     std::uint32_t available_directory_slots = 0;
-    std::string volume_name;  // up to the first zero byte, at most 15 characters
+    std::string volume_name; // up to the first zero byte, at most 15 characters
 };
 
 // The record of a Get Volume Statistics reply of 28 bytes.
-volume_statistics parse_volume_statistics(
-    std::span<const std::uint8_t, volume_statistics_reply_size> reply);
+volume_statistics
+parse_volume_statistics(std::span<const std::uint8_t, volume_statistics_reply_size> reply);

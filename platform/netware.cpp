@@ -175,7 +175,7 @@ std::uint8_t connection_information(std::span<const std::uint8_t> body,
     std::copy(name.begin(), name.end(), out.begin() + 6);
 
     const std::time_t when = login_time();
-    std::tm local {};
+    std::tm local{};
     localtime_r(&when, &local);
     const std::size_t t = 6 + object_name_size;
     out[t + 0] = static_cast<std::uint8_t>(local.tm_year);
@@ -234,12 +234,9 @@ std::uint8_t nw_directory_services(std::span<const std::uint8_t> request,
         return nw_failure;
     }
     switch ((*body)[0]) {
-    case sub_allocate_permanent:
-        return allocate_permanent(*body, reply);
-    case sub_deallocate:
-        return deallocate(*body);
-    default:
-        return nw_failure;
+    case sub_allocate_permanent: return allocate_permanent(*body, reply);
+    case sub_deallocate: return deallocate(*body);
+    default: return nw_failure;
     }
 }
 

@@ -15,9 +15,9 @@ using ::testing::ElementsAreArray;
 
 // A shell that answers from a script and writes down every call.
 struct recording_shell {
-    std::map<char, std::uint8_t> allocate_codes;     // by drive letter; missing: 0
-    std::vector<std::string> volume_names;           // by volume number; beyond: no volume
-    std::map<std::uint8_t, std::uint8_t> handles;    // by drive number; missing: 0
+    std::map<char, std::uint8_t> allocate_codes;  // by drive letter; missing: 0
+    std::vector<std::string> volume_names;        // by volume number; beyond: no volume
+    std::map<std::uint8_t, std::uint8_t> handles; // by drive number; missing: 0
     std::vector<std::string> calls;
     std::vector<bytes> requests;
 
@@ -45,7 +45,8 @@ struct recording_shell {
                     return std::uint8_t{0x98};
                 }
                 const auto& name = volume_names[volume];
-                std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 16), reply.begin() + 10);
+                std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 16),
+                            reply.begin() + 10);
                 return std::uint8_t{0};
             },
             [this](std::uint8_t drive) {
@@ -64,17 +65,25 @@ TEST(CrsmapMap, FollowsTheStepsAndStopsWhereTheServerSays) {
         std::vector<std::string> expected;
     };
     const row rows[] = {
-        {"three volumes", {"SYS", "DATA", "ARCH"}, {},
+        {"three volumes",
+         {"SYS", "DATA", "ARCH"},
+         {},
          {"allocate P SYS:COURSES", "statistics 1", "allocate Q DATA:COURSES", "statistics 2",
           "allocate R ARCH:COURSES"}},
         {"single volume", {"SYS"}, {}, {"allocate P SYS:COURSES", "statistics 1"}},
-        {"two volumes", {"SYS", "DATA"}, {},
+        {"two volumes",
+         {"SYS", "DATA"},
+         {},
          {"allocate P SYS:COURSES", "statistics 1", "allocate Q DATA:COURSES", "statistics 2"}},
         {"P: refused", {"SYS", "DATA", "ARCH"}, {{'P', 0x9C}}, {"allocate P SYS:COURSES"}},
-        {"Q: refused, R: still tried", {"SYS", "DATA", "ARCH"}, {{'Q', 0x9C}, {'R', 0x9C}},
+        {"Q: refused, R: still tried",
+         {"SYS", "DATA", "ARCH"},
+         {{'Q', 0x9C}, {'R', 0x9C}},
          {"allocate P SYS:COURSES", "statistics 1", "allocate Q DATA:COURSES", "statistics 2",
           "allocate R ARCH:COURSES"}},
-        {"16-character reply name", {"SYS", "ABCDEFGHIJKLMNOP"}, {},
+        {"16-character reply name",
+         {"SYS", "ABCDEFGHIJKLMNOP"},
+         {},
          {"allocate P SYS:COURSES", "statistics 1", "allocate Q ABCDEFGHIJKLMNO:COURSES",
           "statistics 2"}},
     };
@@ -106,9 +115,12 @@ TEST(CrsmapUnmap, ReleasesPQRInOrderAndSkipsDrivesWithoutHandle) {
         std::vector<std::string> expected;
     };
     const row rows[] = {
-        {"all mapped", {{15, 16}, {16, 17}, {17, 18}},
-         {"handle 15", "deallocate 16", "handle 16", "deallocate 17", "handle 17", "deallocate 18"}},
-        {"Q: without handle", {{15, 5}, {17, 7}},
+        {"all mapped",
+         {{15, 16}, {16, 17}, {17, 18}},
+         {"handle 15", "deallocate 16", "handle 16", "deallocate 17", "handle 17",
+          "deallocate 18"}},
+        {"Q: without handle",
+         {{15, 5}, {17, 7}},
          {"handle 15", "deallocate 5", "handle 16", "handle 17", "deallocate 7"}},
         {"none mapped", {}, {"handle 15", "handle 16", "handle 17"}},
     };

@@ -48,8 +48,8 @@ TEST(CrsmapPackets, ReplyAreasAndDeallocateRequest) {
 }
 
 TEST(CrsmapPackets, VolumeStatisticsAreReadHighByteFirst) {
-    std::array<std::uint8_t, 28> reply{0x00, 0x08, 0x12, 0x34, 0x01, 0x02, 0xFF, 0xFE, 0x80, 0x00,
-                                       'D',  'A',  'T',  'A'};
+    std::array<std::uint8_t, 28> reply{0x00, 0x08, 0x12, 0x34, 0x01, 0x02, 0xFF,
+                                       0xFE, 0x80, 0x00, 'D',  'A',  'T',  'A'};
     reply[26] = 1;
     const auto stats = parse_volume_statistics(reply);
     EXPECT_EQ(stats.sectors_per_block, 8);
@@ -62,7 +62,7 @@ TEST(CrsmapPackets, VolumeStatisticsAreReadHighByteFirst) {
 
 TEST(CrsmapPackets, VolumeNameEndsAtTheFirstZeroAndAfterFifteen) {
     struct row {
-        std::string field;  // the 16 name bytes
+        std::string field; // the 16 name bytes
         std::string expected;
     };
     const row rows[] = {
@@ -75,7 +75,7 @@ TEST(CrsmapPackets, VolumeNameEndsAtTheFirstZeroAndAfterFifteen) {
         SCOPED_TRACE(r.expected);
         std::array<std::uint8_t, 28> reply{};
         std::copy(r.field.begin(), r.field.end(), reply.begin() + 10);
-        reply[26] = 'Z';  // the removable flag is not part of the name
+        reply[26] = 'Z'; // the removable flag is not part of the name
         EXPECT_EQ(parse_volume_statistics(reply).volume_name, r.expected);
     }
 }

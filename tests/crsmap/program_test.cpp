@@ -23,8 +23,10 @@ std::string bin_dir() {
 
 // Runs `command_line` through the shell with its output into files of `dir`;
 // the exit status (0 when it ended with 0).
-int run(const std::string& command_line, const testing_support::temp_dir& dir, const std::string& tag) {
-    const std::string redirect = " >'" + dir.str() + "/" + tag + ".out' 2>'" + dir.str() + "/" + tag + ".err'";
+int run(const std::string& command_line, const testing_support::temp_dir& dir,
+        const std::string& tag) {
+    const std::string redirect =
+        " >'" + dir.str() + "/" + tag + ".out' 2>'" + dir.str() + "/" + tag + ".err'";
     return std::system((command_line + redirect).c_str());
 }
 
@@ -36,7 +38,8 @@ class CrsmapProgram : public ::testing::Test {
         std::string setting;
         for (const char* name : {"SYS", "DATA", "ARCH"}) {
             tmp.mkdir(std::string("vol/") + name + "/COURSES");
-            setting += (setting.empty() ? "" : ":") + std::string(name) + "=" + tmp.str() + "/vol/" + name;
+            setting +=
+                (setting.empty() ? "" : ":") + std::string(name) + "=" + tmp.str() + "/vol/" + name;
         }
         env.set("NW_VOLUMES", setting);
         env.set("NW_DRIVES", tmp.str() + "/state/drives");
@@ -58,11 +61,14 @@ TEST_F(CrsmapProgram, EndsWithZeroAndWritesNothing) {
     };
     const std::string garbage = "H: /home/t1\nthis is not a mapping\n";
     const row rows[] = {
-        {"map", "", hand_written, hand_written + "P: SYS:COURSES\nQ: DATA:COURSES\nR: ARCH:COURSES\n"},
-        {"unmap", "anything at all", hand_written + "P: SYS:COURSES\nR: ARCH:COURSES\n", hand_written},
+        {"map", "", hand_written,
+         hand_written + "P: SYS:COURSES\nQ: DATA:COURSES\nR: ARCH:COURSES\n"},
+        {"unmap", "anything at all", hand_written + "P: SYS:COURSES\nR: ARCH:COURSES\n",
+         hand_written},
         {"unmap with nothing mapped", "x", hand_written, hand_written},
         {"map on a garbage table", "", garbage, garbage},
-        {"unmap on a garbage table", "x", garbage + "P: SYS:COURSES\n", garbage + "P: SYS:COURSES\n"},
+        {"unmap on a garbage table", "x", garbage + "P: SYS:COURSES\n",
+         garbage + "P: SYS:COURSES\n"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -79,7 +85,8 @@ TEST_F(CrsmapProgram, TwentyRunsAtOnceLeaveAValidTable) {
     std::vector<int> status(20, -1);
     for (int i = 0; i < 20; ++i) {
         runs.emplace_back([&, i] {
-            status[i] = run("'" + crsmap + "'" + (i % 2 ? " x" : ""), tmp, "run" + std::to_string(i));
+            status[i] =
+                run("'" + crsmap + "'" + (i % 2 ? " x" : ""), tmp, "run" + std::to_string(i));
         });
     }
     for (auto& t : runs) {
@@ -119,7 +126,8 @@ TEST_F(CrsmapProgram, MapsPForMenutoolAndUnmapsItAgain) {
 
     ASSERT_EQ(run("'" + crsmap + "'", tmp, "map"), 0);
     EXPECT_EQ(run(listing, tmp, "mapped"), 0);
-    EXPECT_EQ(tmp.read("mapped.out"), "ID: MATH01   DESC: Math drills" + std::string(27, ' ') + "\r\n");
+    EXPECT_EQ(tmp.read("mapped.out"),
+              "ID: MATH01   DESC: Math drills" + std::string(27, ' ') + "\r\n");
 
     ASSERT_EQ(run("'" + crsmap + "' x", tmp, "unmap"), 0);
     EXPECT_EQ(tmp.read("state/drives"), hand_written);

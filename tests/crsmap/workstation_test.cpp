@@ -63,13 +63,15 @@ TEST_F(CrsmapOnTheWorkstation, MapsWhatTheServerHas) {
     struct row {
         const char* what;
         std::initializer_list<std::string> volumes;
-        std::initializer_list<std::string> courses;  // volumes with a COURSES directory
+        std::initializer_list<std::string> courses; // volumes with a COURSES directory
         std::string added;
     };
     const row rows[] = {
         {"single volume", {"SYS"}, {"SYS"}, "P: SYS:COURSES\n"},
         {"two volumes", {"SYS", "DATA"}, {"SYS", "DATA"}, "P: SYS:COURSES\nQ: DATA:COURSES\n"},
-        {"no COURSES on volume 1", {"SYS", "DATA", "ARCH"}, {"SYS", "ARCH"},
+        {"no COURSES on volume 1",
+         {"SYS", "DATA", "ARCH"},
+         {"SYS", "ARCH"},
          "P: SYS:COURSES\nR: ARCH:COURSES\n"},
         {"no SYS:COURSES", {"SYS", "DATA", "ARCH"}, {"DATA", "ARCH"}, ""},
         {"no volumes", {}, {}, ""},

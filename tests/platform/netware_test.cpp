@@ -27,8 +27,8 @@ bytes packet(std::initializer_list<std::uint8_t> head, std::string_view tail = {
 // Allocate Permanent Directory Handle request as crsmap builds it.
 bytes allocate_packet(char letter, std::string_view path) {
     const auto n = static_cast<std::uint8_t>(path.size());
-    return packet({static_cast<std::uint8_t>(4 + n), 0, 0x12, 0, static_cast<std::uint8_t>(letter), n},
-                  path);
+    return packet(
+        {static_cast<std::uint8_t>(4 + n), 0, 0x12, 0, static_cast<std::uint8_t>(letter), n}, path);
 }
 
 std::uint16_t high_first(const bytes& b, std::size_t at) {
@@ -95,8 +95,8 @@ TEST_F(NetwareShell, VolumeStatisticsGiveSixteenNameBytesWithoutTerminator) {
 }
 
 TEST_F(NetwareShell, VolumeStatisticsFailForMissingVolumes) {
-    env.set("NW_VOLUMES",
-            "SYS=" + tmp.str() + "/sys:GONE=" + tmp.str() + "/gone:FILE=" + tmp.str() + "/sys/PUBLIC.TXT");
+    env.set("NW_VOLUMES", "SYS=" + tmp.str() + "/sys:GONE=" + tmp.str() +
+                              "/gone:FILE=" + tmp.str() + "/sys/PUBLIC.TXT");
     // A missing directory, a file instead of a directory, beyond the list.
     for (std::uint8_t volume : {1, 2, 3, 255}) {
         SCOPED_TRACE(int(volume));
@@ -125,10 +125,10 @@ TEST_F(NetwareShell, ConnectionInformationGivesTheUserInCapitals) {
     ASSERT_EQ(nw_connection_services(request, reply), nw_ok);
     EXPECT_EQ(reply[0], 0xFF);
     EXPECT_EQ(reply[1], 0x00);
-    EXPECT_EQ(high_first(reply, 6), 1);  // a user
+    EXPECT_EQ(high_first(reply, 6), 1); // a user
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&reply[8])), "TEACHER01");
     EXPECT_THAT(bytes(reply.begin() + 17, reply.begin() + 56), ::testing::Each(0));
-    EXPECT_GE(reply[56], 100);  // years since 1900
+    EXPECT_GE(reply[56], 100); // years since 1900
     EXPECT_THAT(reply[57], ::testing::AllOf(::testing::Ge(1), ::testing::Le(12)));
     EXPECT_THAT(reply[58], ::testing::AllOf(::testing::Ge(1), ::testing::Le(31)));
     EXPECT_THAT(reply[62], ::testing::Le(6));
@@ -180,7 +180,7 @@ TEST_F(NetwareShell, AllocateWritesTheMappingAndDeallocateRemovesIt) {
     ASSERT_EQ(allocate('p', "DATA:courses"), nw_ok);
     EXPECT_EQ(tmp.read("state/drives"), "# home\nH: /home/t1\nP: DATA:courses\n");
     EXPECT_EQ(nw_get_directory_handle(15), handle);
-    EXPECT_NE(nw_get_directory_handle(7), 0);  // H:, written by hand
+    EXPECT_NE(nw_get_directory_handle(7), 0); // H:, written by hand
     EXPECT_EQ(nw_get_directory_handle(16), 0);
 
     ASSERT_EQ(deallocate(handle), nw_ok);
@@ -197,7 +197,7 @@ TEST_F(NetwareShell, AllocateRefusesWhatIsNotAnExistingVolumeDirectory) {
         bytes request;
     };
     bytes relative = allocate_packet('P', "COURSES");
-    relative[3] = 8;  // a source directory handle
+    relative[3] = 8; // a source directory handle
     const row rows[] = {
         {"missing directory", allocate_packet('P', "SYS:NOPE")},
         {"unknown volume", allocate_packet('P', "XYZ:COURSES")},
@@ -220,7 +220,7 @@ TEST_F(NetwareShell, AllocateRefusesWhatIsNotAnExistingVolumeDirectory) {
         EXPECT_EQ(tmp.read("state/drives"), before);
     }
     EXPECT_NE(deallocate(0), nw_ok);
-    EXPECT_NE(deallocate(16), nw_ok);  // P: holds no handle
+    EXPECT_NE(deallocate(16), nw_ok); // P: holds no handle
     EXPECT_NE(deallocate(200), nw_ok);
     EXPECT_EQ(tmp.read("state/drives"), before);
 }
@@ -232,10 +232,12 @@ TEST_F(NetwareShell, ABrokenDriveTableMakesTheCallsFailAndStaysAsItWas) {
     };
     const row rows[] = {
         {"directory", [](const testing_support::temp_dir& t) { t.mkdir("state/drives/x"); }},
-        {"garbage", [](const testing_support::temp_dir& t) {
+        {"garbage",
+         [](const testing_support::temp_dir& t) {
              t.write("state/drives", "H: /home/t1\nP: SYS:COURSES\n\x01\x02 not a mapping\n");
          }},
-        {"symbolic link loop", [](const testing_support::temp_dir& t) {
+        {"symbolic link loop",
+         [](const testing_support::temp_dir& t) {
              t.mkdir("state");
              std::filesystem::create_symlink("drives", t.path() / "state/drives");
          }},

@@ -15,7 +15,7 @@ class env_settings {
     // `value` nullopt unsets the variable.
     void set(const std::string& name, std::optional<std::string> value) {
         auto& slot = vars_[name];
-        slot.reset();  // back to the value from before the test first
+        slot.reset(); // back to the value from before the test first
         slot.emplace(name.c_str(), std::move(value));
     }
 
