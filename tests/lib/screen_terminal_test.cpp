@@ -1,0 +1,132 @@
+// The screen layer in a real terminal (tmux, 80 x 25): glyphs, colours, the
+// monochrome rendering, keys, Ctrl-C and the terminal given back.
+#include "tests/support/tmux_session.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::tmux_session;
+
+const std::string probe = SCREEN_PROBE;
+
+// Whether the captured pane sets the SGR attribute, alone or after a reset.
+bool has_sgr(const std::string& screen, const std::string& attribute) {
+    return screen.find("\x1b[" + attribute + "m") != std::string::npos ||
+           screen.find("\x1b[0;" + attribute + "m") != std::string::npos;
+}
+const std::vector<std::pair<std::string, std::string>> utf8_colour = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+
+TEST(ScreenTerminal, GlyphsAndColours) {
+    tmux_session t(probe + " keys", utf8_colour);
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    std::string text = t.capture();
+    EXPECT_NE(text.find("\u2554\u2550\u2550"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u2550\u2557"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u25BA ready \u25C4"), std::string::npos) << text;
+    std::string colours = t.capture(true);
+    // Yellow on red for the ready line, bright white on blue for the frame.
+    EXPECT_NE(colours.find("93"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("41"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("97"), std::string::npos) << colours;
+    EXPECT_NE(colours.find("44"), std::string::npos) << colours;
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(ScreenTerminal, AsciiOutsideAUtf8Locale) {
+    tmux_session t(probe + " keys", {{"LANG", "C"}, {"LC_ALL", "C"}});
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    EXPECT_NE(t.capture().find("+====="), std::string::npos) << t.capture();
+    EXPECT_NE(t.capture().find("> ready <"), std::string::npos) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(ScreenTerminal, MonochromeWithNoColor) {
+    auto env = utf8_colour;
+    env.emplace_back("NO_COLOR", "1");
+    tmux_session t(probe + " keys", env);
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    std::string screen = t.capture(true);
+    // 70h is reverse video, intensity is bold; no colour at all.
+    EXPECT_TRUE(has_sgr(screen, "7")) << screen;
+    EXPECT_TRUE(has_sgr(screen, "1")) << screen;
+    EXPECT_EQ(screen.find("44"), std::string::npos) << screen;
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(ScreenTerminal, KeysOfEachKind) {
+    tmux_session t(probe + " keys", utf8_colour);
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    const std::pair<const char*, const char*> keys[] = {
+        {"F1", "key 3B00"},   {"F10", "key 4400"}, {"Up", "key 4800"},   {"PageDown", "key 5100"},
+        {"Home", "key 4700"}, {"End", "key 4F00"}, {"DC", "key 5300"},   {"BTab", "key 0F00"},
+        {"C-Home", "key 7700"}, {"Enter", "key 000D"}, {"a", "key 0061"}, {"BSpace", "key 0008"},
+        {"Escape", "key 001B"}, {"C-c", "key 001B"}, {"\u00e9", "key 0082"},
+    };
+    for (auto [key, shown] : keys) {
+        SCOPED_TRACE(key);
+        if (std::string(key) == "C-c") {
+            // Ctrl-Break is ignored here: the screen still shows the last key.
+            t.send_keys("C-c");
+            t.send_keys("x");
+            EXPECT_TRUE(t.wait_for("key 0078")) << t.capture();
+            continue;
+        }
+        if (static_cast<unsigned char>(key[0]) >= 0x80) {
+            t.send_text(key);
+        } else {
+            t.send_keys(key);
+        }
+        EXPECT_TRUE(t.wait_for(shown)) << t.capture();
+    }
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(t.terminal_settings_restored());
+    EXPECT_EQ(t.pane_format("#{alternate_on}#{cursor_flag}#{keypad_flag}"), "010");
+}
+
+TEST(ScreenTerminal, KeypadGivesCursorKeys) {
+    tmux_session t(probe + " keypad", utf8_colour);
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    t.send_keys("KP8");
+    EXPECT_TRUE(t.wait_for("key 4800")) << t.capture();
+    t.send_keys("KP-");
+    EXPECT_TRUE(t.wait_for("key 002D")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(ScreenTerminal, CtrlCEndsTheKeepdirsFormWithBreakIn) {
+    tmux_session t(probe + " break", utf8_colour);
+    ASSERT_TRUE(t.wait_for("working")) << t.capture();
+    t.send_keys("C-c");
+    ASSERT_TRUE(t.wait_for("Press any key")) << t.capture();
+    EXPECT_NE(t.capture().find("working\n\nBreak in This Program\nPress any key"), std::string::npos)
+        << t.capture();
+    t.send_keys("z");
+    EXPECT_EQ(t.wait_exit(), 3);
+    EXPECT_TRUE(t.terminal_settings_restored());
+    // The normal screen keeps the program's last picture.
+    EXPECT_NE(t.capture().find("Break in This Program"), std::string::npos) << t.capture();
+    EXPECT_EQ(t.pane_format("#{cursor_flag}"), "1");
+}
+
+TEST(ScreenTerminal, StandardErrorAppearsOnTheScreen) {
+    tmux_session t(probe + " stderr", utf8_colour);
+    ASSERT_TRUE(t.wait_for("KVXMSG: unknown mark")) << t.capture();
+    EXPECT_NE(t.capture().find("ready"), std::string::npos) << t.capture();
+    t.send_keys("a");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(ScreenTerminal, SmallTerminalGetsARequestAndThePictureComesBack) {
+    tmux_session t(probe + " keys", utf8_colour, 60, 20);
+    ASSERT_TRUE(t.wait_for("80 x 25")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
+} // namespace
