@@ -1,5 +1,7 @@
 #include "tests/rostview/class_tree.h"
 
+#include "tests/rostview/box_reader.h"
+
 #include "lib/screen.h"
 #include "platform/dos_file.h"
 
@@ -151,6 +153,69 @@ TEST_F(LoadClasses, ReleaseEmptiesTheTables) {
     EXPECT_EQ(class_count, 0);
     EXPECT_TRUE(class_names[0].empty());
     EXPECT_TRUE(class_descriptions[0].empty());
+}
+
+TEST_F(LoadClasses, MissingDescriptionFileShowsNotFoundAndLeavesTheClassOut) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^\r\n");
+    mkdir("CLASSES/T1/Kvx00012");
+    write("CLASSES/T1/KVXC/KVXC.ITM", "1^Chemistry^\r\n");
+    std::vector<std::string> boxes;
+    test_double_on_key_wait([&] {
+        const auto box = rostview_testing::find_box(0x4F);
+        boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
+        test_double_push_key(' ');
+    });
+
+    ASSERT_EQ(load_classes("T1"), 2);
+    EXPECT_EQ(class_descriptions[0], "Algebra");
+    EXPECT_EQ(class_descriptions[1], "Chemistry");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The file,\n"
+                        "SYS:CLASSES\\T1\\Kvx00012\\Kvx00012.ITM,\n"
+                        "was not found.\n"
+                        "\n"
+                        "[Esc]=Continue");
+    const auto notice = rostview_testing::find_box(0x30);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(rostview_testing::box_text(*notice), "Please wait...");
+}
+
+TEST_F(LoadClasses, UnreadableDescriptionFileIsFatal) {
+    const auto file = sys.write("CLASSES/T1/KVXA/KVXA.ITM", "1^Locked away^");
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    if (std::ifstream(file).is_open()) GTEST_SKIP() << "the file stays readable for this user";
+    answer_key_waits({' '});
+    EXPECT_EXIT(load_classes("T1"), ::testing::ExitedWithCode(8), "");
+}
+
+// In a death test child: each error box awaiting a key goes to standard
+// error, then a key is pressed.
+void load_with_boxes_on_stderr(const char* user_id) {
+    test_double_on_key_wait([] {
+        const auto box = rostview_testing::find_box(0x4F);
+        std::fprintf(stderr, "[error box]\n%s\n",
+                     box ? rostview_testing::box_text(*box).c_str() : "none");
+        test_double_push_key(0x1C0D);
+    });
+    load_classes(user_id);
+}
+
+TEST_F(LoadClasses, FileNamedLikeAClassGivesPathNotFoundAndEndsWithEight) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^");
+    write("CLASSES/T1/KVXNOTES", "notes of the teacher\r\n");
+    EXPECT_EXIT(load_with_boxes_on_stderr("T1"), ::testing::ExitedWithCode(8),
+                "\\[error box\\]\nA disk I/O(.|\n)*Code:[ \n]*3\n");
+}
+
+TEST_F(LoadClasses, NoFreeFileHandleIsFatal) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^");
+    write("other.txt", "x");
+    int handle = 0;
+    while (dos_open(sys.str() + "/other.txt", dos_access::read, dos_mode::binary, handle) == 0) {
+    }
+    EXPECT_EXIT(load_with_boxes_on_stderr("T1"), ::testing::ExitedWithCode(8),
+                "\\[error box\\]\nToo many files");
+    dos_close_all(3);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/rostview/class_tree.h"
 
+#include "tests/rostview/box_reader.h"
+
 #include <gmock/gmock.h>
 
 #include <set>
@@ -193,6 +195,36 @@ TEST_F(LoadMembers, ReleaseEmptiesAllFiveTables) {
     EXPECT_EQ(program_count, 0);
     for (const auto* table : {&student_names, &student_ids, &student_lines, &program_names, &program_ids})
         EXPECT_TRUE((*table)[0].empty());
+}
+
+TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
+    make_class(student_record("Ann", "ANN"), std::nullopt);
+    std::vector<std::string> boxes;
+    test_double_on_key_wait([&] {
+        const auto box = rostview_testing::find_box(0x4F);
+        boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
+        test_double_push_key('m');
+    });
+    load_students("T1", 0);
+    EXPECT_TRUE(boxes.empty());
+    load_programs("T1", 0);
+    EXPECT_EQ(student_count, 1);
+    EXPECT_EQ(program_count, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], ::testing::StartsWith("The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU, was\n"));
+    EXPECT_THAT(boxes[0], ::testing::HasSubstr("not found."));
+}
+
+TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {
+    make_class(student_record("Ann", "ANN"), " !A^^%V%G^:A\r\n");
+    for (const auto& [user, entry] : std::vector<std::pair<std::string, int>>{
+             {"T1\\..\\T1", 0}, {"T1", 1}, {"T1", -1}, {"T1", 100}}) {
+        SCOPED_TRACE(user + " " + std::to_string(entry));
+        load_students(user, entry);
+        load_programs(user, entry);
+        EXPECT_EQ(student_count, 0);
+        EXPECT_EQ(program_count, 0);
+    }
 }
 
 } // namespace
