@@ -1,0 +1,67 @@
+// Runs the built menutool against a file server in a fresh temporary
+// directory: volume SYS, drive P: mapped to SYS:CLASSES, no user logged in.
+#pragma once
+
+#include "tests/support/env_settings.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What one run of the program left: exit status, standard output, standard
+// error, byte for byte.
+struct menutool_run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class menutool_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin = std::getenv("KVX_BIN_DIR");
+        program = std::string(bin ? bin : "") + "/menutool";
+        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+        tmp.mkdir("sys/CLASSES");
+        tmp.mkdir("run");
+        env.set("NW_VOLUMES", "SYS=" + tmp.str() + "/sys");
+        env.set("NW_DRIVES", tmp.str() + "/drives");
+        env.set("NW_USER", std::nullopt);
+        tmp.write("drives", "P: SYS:CLASSES\n");
+    }
+
+    static std::string quoted(const std::string& text) {
+        std::string q = "'";
+        for (char c : text)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    // The program and its arguments as a shell command.
+    std::string command(const std::vector<std::string>& args) const {
+        std::string line = quoted(program);
+        for (const auto& a : args)
+            line += " " + quoted(a);
+        return line;
+    }
+
+    // Runs the program in `cwd` (the temporary directory's "run" below it
+    // when empty), standard output into a file.
+    menutool_run run(const std::vector<std::string>& args, const std::string& cwd = "") const {
+        const std::string dir = cwd.empty() ? tmp.str() + "/run" : cwd;
+        const std::string out = tmp.str() + "/out", err = tmp.str() + "/err",
+                          rc = tmp.str() + "/rc";
+        const std::string line = "cd " + quoted(dir) + " && " + command(args) + " >" + quoted(out) +
+                                 " 2>" + quoted(err) + "; echo $? >" + quoted(rc);
+        EXPECT_EQ(std::system(line.c_str()), 0) << line;
+        return {std::stoi(tmp.read("rc")), tmp.read("out"), tmp.read("err")};
+    }
+
+    std::string program;
+    testing_support::temp_dir tmp;
+    testing_support::env_settings env;
+};
