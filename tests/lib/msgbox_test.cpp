@@ -1,0 +1,285 @@
+#include "lib/msgbox.h"
+
+#include "lib/screen.h"
+#include "platform/bios_video.h"
+#include "platform/dos_file.h"
+#include "platform/test_double.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string captured_stderr;
+
+void capture_stderr(const char* data, std::size_t len)
+{
+    captured_stderr.append(data, len);
+}
+
+struct box_corners {
+    int left, top, right, bottom;
+    friend bool operator==(const box_corners&, const box_corners&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const box_corners& b)
+{
+    return out << "columns " << b.left << "-" << b.right << ", rows " << b.top << "-" << b.bottom;
+}
+
+const std::string keepdirs_error_text =
+    "$TError !$TAn error occurred copying the 0 byte files to the server to preserve empty "
+    "directories during the backup. $N$NCheck the server for adequate space and directory "
+    "handles with 'VolInfo'. Correct the problem and run the program again. "
+    "$BPress [Esc] to continue.$B";
+
+// A screen of varied characters and attributes, none of them a frame
+// character, so that every cell the box covers or restores shows.
+class MsgBoxTest : public testing::Test {
+protected:
+    void SetUp() override { install(false); }
+    void TearDown() override { dos_set_stderr_sink(nullptr); }
+
+    void install(bool monochrome)
+    {
+        test_double_install({.monochrome = monochrome});
+        screen_state = screen_state_fields{};
+        scr_set_window(1, 1, 80, 25);
+        captured_stderr.clear();
+        dos_set_stderr_sink(capture_stderr);
+        test_double_on_key_wait([] { test_double_push_key(0x011B); });
+        uint8_t* video = video_memory(screen_state.video_segment);
+        for (int i = 0; i < video_rows * video_columns; ++i) {
+            video[2 * i] = static_cast<uint8_t>('a' + i % 26);
+            video[2 * i + 1] = static_cast<uint8_t>(0x01 + i % 7 * 0x11);
+        }
+        // The caller's window and position, which the box must leave alone.
+        scr_set_window(3, 2, 70, 20);
+        scr_goto(4, 5);
+        screen_state.attribute = 0x1F;
+        before = test_double_screen();
+        before_attrs = attributes();
+        before_state = screen_state;
+    }
+
+    static std::vector<uint8_t> attributes()
+    {
+        std::vector<uint8_t> out;
+        for (int r = 1; r <= 25; ++r) {
+            for (int c = 1; c <= 80; ++c) {
+                out.push_back(test_double_attr(r, c));
+            }
+        }
+        return out;
+    }
+
+    // The corners of the one frame on the screen.
+    static box_corners find_box()
+    {
+        box_corners b{0, 0, 0, 0};
+        for (int r = 1; r <= 25; ++r) {
+            const std::string row = test_double_row(r);
+            if (const auto c = row.find('\xC9'); c != std::string::npos && b.top == 0) {
+                b.top = r;
+                b.left = static_cast<int>(c) + 1;
+            }
+            if (const auto c = row.find('\xBC'); c != std::string::npos) {
+                b.bottom = r;
+                b.right = static_cast<int>(c) + 1;
+            }
+        }
+        return b;
+    }
+
+    // Checks the frame, the text area (one string of the inner width per
+    // line), the attribute of every box cell and that nothing outside the
+    // box changed.
+    void expect_box(const box_corners& b, const std::vector<std::string>& lines, uint8_t attr)
+    {
+        ASSERT_EQ(find_box(), b);
+        const int width = b.right - b.left + 1;
+        EXPECT_EQ(test_double_text_at(b.top, b.left, width),
+                  "\xC9" + std::string(width - 2, '\xCD') + "\xBB");
+        EXPECT_EQ(test_double_text_at(b.bottom, b.left, width),
+                  "\xC8" + std::string(width - 2, '\xCD') + "\xBC");
+        ASSERT_EQ(static_cast<int>(lines.size()), b.bottom - b.top - 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(test_double_text_at(b.top + 1 + static_cast<int>(i), b.left, width),
+                      "\xBA   " + lines[i] + "   \xBA")
+                << "line " << i + 1;
+        }
+        const std::vector<std::string> now = test_double_screen();
+        int outside_changes = 0;
+        int wrong_attrs = 0;
+        for (int r = 1; r <= 25; ++r) {
+            for (int c = 1; c <= 80; ++c) {
+                const bool inside = r >= b.top && r <= b.bottom && c >= b.left && c <= b.right;
+                const uint8_t a = test_double_attr(r, c);
+                if (inside) {
+                    wrong_attrs += a != attr;
+                } else {
+                    outside_changes += now[r - 1][c - 1] != before[r - 1][c - 1] ||
+                                       a != before_attrs[(r - 1) * 80 + c - 1];
+                }
+            }
+        }
+        EXPECT_EQ(wrong_attrs, 0);
+        EXPECT_EQ(outside_changes, 0);
+        expect_state_unchanged();
+    }
+
+    void expect_state_unchanged()
+    {
+        EXPECT_EQ(screen_state.window_top, before_state.window_top);
+        EXPECT_EQ(screen_state.window_left, before_state.window_left);
+        EXPECT_EQ(screen_state.window_bottom, before_state.window_bottom);
+        EXPECT_EQ(screen_state.window_right, before_state.window_right);
+        EXPECT_EQ(screen_state.offset, before_state.offset);
+        EXPECT_EQ(screen_state.row, before_state.row);
+        EXPECT_EQ(screen_state.column, before_state.column);
+        EXPECT_EQ(screen_state.attribute, before_state.attribute);
+    }
+
+    void expect_screen_restored()
+    {
+        EXPECT_EQ(test_double_screen(), before);
+        EXPECT_EQ(attributes(), before_attrs);
+        expect_state_unchanged();
+    }
+
+    void show(std::string_view text, char lead_in, char style = 'N')
+    {
+        msg_show(text, static_cast<uint16_t>(text.size()), lead_in, style, save_area);
+    }
+
+    std::vector<uint8_t> save_area = std::vector<uint8_t>(5120);
+    std::vector<std::string> before;
+    std::vector<uint8_t> before_attrs;
+    screen_state_fields before_state;
+};
+
+struct geometry_case {
+    std::string_view name;
+    std::string text;
+    char lead_in;
+    box_corners box;
+    std::vector<std::string> lines;
+    std::string errors;
+};
+
+TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms)
+{
+    const std::string T = "\r\nKVXMSG: $T expected\r\n";
+    const std::string M = "\r\nKVXMSG: body missing\r\n";
+    const geometry_case cases[] = {
+        {"no classes", "There are no classes for this user at this time.$b[Esc] = Continue$b", '$',
+         {28, 9, 53, 16},
+         {std::string(18, ' '), "There are no      ", "classes for this  ", "user at this time.",
+          std::string(18, ' '), " [Esc] = Continue "},
+         ""},
+        {"please wait", "Please Wait..", ' ', {29, 11, 51, 15},
+         {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')}, ""},
+        {"report saved", "Please wait ...  The Report is being saved.", '^', {29, 10, 51, 16},
+         {std::string(15, ' '), "Please wait ...", "The Report is  ", "being saved.   ",
+          std::string(15, ' ')},
+         ""},
+        {"keepdirs error", keepdirs_error_text, '$', {18, 6, 62, 19},
+         {"               Error !               ", std::string(37, ' '),
+          "An error occurred copying the 0 byte ", "files to the server to preserve empty",
+          "directories during the backup.       ", std::string(37, ' '),
+          "Check the server for adequate space  ", "and directory handles with 'VolInfo'.",
+          "Correct the problem and run the      ", "program again.                       ",
+          std::string(37, ' '), "      Press [Esc] to continue.       "},
+         ""},
+        {"unclosed title", "$Ttwo words", '$', {29, 11, 51, 15},
+         {"two words      ", std::string(15, ' '), std::string(15, ' ')}, T + M + T + M},
+        {"empty text", "", '$', {29, 11, 51, 15},
+         {std::string(15, ' '), std::string(15, ' '), std::string(15, ' ')}, M + M},
+        {"centred block first", "$CHelp$C$Nsee the keys", '$', {29, 9, 51, 16},
+         {std::string(15, ' '), std::string(15, ' '), "     Help      ", std::string(15, ' '),
+          "see the keys   ", std::string(15, ' ')},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        captured_stderr.clear();
+        show(c.text, c.lead_in);
+        expect_box(c.box, c.lines, 0x30);
+        EXPECT_EQ(captured_stderr, c.errors);
+        msg_close();
+        expect_screen_restored();
+    }
+}
+
+TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly)
+{
+    struct place_case {
+        std::string_view letters;
+        int column, row;
+        box_corners box;
+    };
+    const box_corners centred{29, 11, 51, 15};
+    const place_case cases[] = {
+        {"nw", 40, 12, {17, 7, 39, 11}},
+        {"", 40, 12, {29, 10, 51, 14}},
+        {"SE", 40, 12, {41, 13, 63, 17}},
+        {"sn", 40, 12, {29, 13, 51, 17}}, // S wins over N; no E or W: centred on the column
+        {"NWS", 40, 12, centred},
+        {"N", 81, 12, centred},
+        {"N", 40, 26, centred},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.letters << "\" " << c.column << "," << c.row);
+        msg_place(c.letters, c.column, c.row);
+        show("Please Wait..", ' ');
+        EXPECT_EQ(find_box(), c.box);
+        msg_close();
+        show("Please Wait..", ' ');
+        EXPECT_EQ(find_box(), centred) << "the box after a placed one";
+        msg_close();
+        expect_screen_restored();
+    }
+}
+
+TEST_F(MsgBoxTest, ColoursFollowTheStyleAndTheAdapter)
+{
+    struct colour_case {
+        char style;
+        bool monochrome;
+        uint8_t attr;
+    };
+    for (const auto& c : {colour_case{'H', false, 0x20}, colour_case{'h', false, 0x20},
+                          colour_case{'N', false, 0x30}, colour_case{'W', false, 0x0E},
+                          colour_case{'E', false, 0x4F}, colour_case{'e', false, 0x4F},
+                          colour_case{'x', false, 0x4F}, colour_case{'H', true, 0x07},
+                          colour_case{'n', true, 0x70}, colour_case{'W', true, 0x70},
+                          colour_case{'E', true, 0x0F}, colour_case{'?', true, 0x0F}}) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << (c.monochrome ? " mono" : " colour"));
+        install(c.monochrome);
+        show("Please Wait..", ' ', c.style);
+        expect_box({29, 11, 51, 15}, {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')},
+                   c.attr);
+        msg_close();
+        expect_screen_restored();
+    }
+}
+
+TEST_F(MsgBoxTest, UsesOnlyTheGivenLength)
+{
+    const std::string text = "Short text.$bLonger bottom line$b";
+    msg_show(text, 17, '$', 'N', save_area);
+    EXPECT_EQ(captured_stderr, "\r\nKVXMSG: $B expected\r\n\r\nKVXMSG: $B expected\r\n");
+    expect_box({29, 10, 51, 15},
+               {std::string(15, ' '), "Short text.    ", std::string(15, ' '), "     Long      "},
+               0x30);
+    msg_close();
+    msg_show(std::string_view("Zero\0ends it", 12), 12, '$', 'N', save_area);
+    expect_box({29, 11, 51, 15}, {std::string(15, ' '), "Zero           ", std::string(15, ' ')},
+               0x30);
+    msg_close();
+    expect_screen_restored();
+}
+
+} // namespace
