@@ -282,4 +282,103 @@ TEST_F(MsgBoxTest, UsesOnlyTheGivenLength)
     expect_screen_restored();
 }
 
+TEST_F(MsgBoxTest, CutsATextOfMoreThan23LinesAndFillsLinesTo72)
+{
+    std::string text;
+    for (int i = 1; i <= 30; ++i) {
+        text += "line" + std::to_string(i) + "$N";
+    }
+    show(text, '$');
+    std::vector<std::string> lines{std::string(15, ' ')};
+    for (int i = 1; i <= 22; ++i) {
+        lines.push_back(("line" + std::to_string(i) + "               ").substr(0, 15));
+    }
+    expect_box({29, 1, 51, 25}, lines, 0x30);
+    msg_close();
+    expect_screen_restored();
+
+    // 2000 characters without a break: the shape rule asks for 83 columns,
+    // and the text 28 lines.
+    std::string words;
+    while (words.size() < 2000) {
+        words += "abcdefg ";
+    }
+    std::vector<uint8_t> big_area(msg_save_area_bytes(80, 25));
+    msg_show(words, static_cast<uint16_t>(words.size()), '$', 'N', big_area);
+    // Nine words of 8 fill 72 columns; the text area is 71 wide.
+    EXPECT_EQ(find_box(), (box_corners{1, 1, 79, 25}));
+    EXPECT_EQ(test_double_text_at(3, 5, 72), std::string(words, 0, 72));
+    msg_close();
+    expect_screen_restored();
+}
+
+TEST_F(MsgBoxTest, ShowsOnlyTheRowsThatTheSaveAreaCanHold)
+{
+    save_area.assign(msg_save_area_bytes(23, 5) - 1, 0);
+    show("Please Wait..", ' ');
+    expect_box({29, 11, 51, 14}, {std::string(15, ' '), "Please Wait..  "}, 0x30);
+    msg_close();
+    expect_screen_restored();
+
+    // The work area of ROSTVIEW holds 21 rows of a box of the full width.
+    std::string words;
+    while (words.size() < 2000) {
+        words += "abcdefg ";
+    }
+    save_area.assign(5120, 0);
+    show(words, '$');
+    EXPECT_EQ(find_box(), (box_corners{1, 3, 79, 23}));
+    msg_close();
+    expect_screen_restored();
+}
+
+TEST_F(MsgBoxTest, WithoutAUsableSaveAreaDrawsAndRestoresNothing)
+{
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, msg_line_table_bytes}) {
+        SCOPED_TRACE(testing::Message() << "save area of " << size << " bytes");
+        install(false);
+        std::vector<uint8_t> area(size, 0xA5);
+        msg_show("Please Wait..", 13, ' ', 'N', area);
+        expect_box({29, 11, 51, 15}, {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')},
+                   0x30);
+        msg_close();
+        EXPECT_EQ(find_box(), (box_corners{29, 11, 51, 15}));
+        if (size < msg_line_table_bytes) {
+            EXPECT_EQ(area, std::vector<uint8_t>(size, 0xA5));
+        }
+    }
+}
+
+TEST_F(MsgBoxTest, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt)
+{
+    struct place_case {
+        std::string_view letters;
+        int column, row;
+        box_corners box;
+    };
+    for (const auto& c : {place_case{"SE", 75, 24, {58, 21, 80, 25}},
+                          place_case{"NW", 3, 2, {1, 1, 23, 5}},
+                          place_case{"", 1, 25, {1, 21, 23, 25}},
+                          place_case{"W", 80, 1, {57, 1, 79, 5}}}) {
+        SCOPED_TRACE(testing::Message() << "\"" << c.letters << "\" " << c.column << "," << c.row);
+        msg_place(c.letters, c.column, c.row);
+        show("Please Wait..", ' ');
+        expect_box(c.box, {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')}, 0x30);
+        msg_close();
+        expect_screen_restored();
+    }
+}
+
+TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses)
+{
+    std::vector<uint8_t> other_area(5120);
+    show("There are no classes for this user at this time.$b[Esc] = Continue$b", '$');
+    const std::vector<std::string> with_first = test_double_screen();
+    msg_show("Please Wait..", 13, ' ', 'N', other_area);
+    msg_close();
+    EXPECT_EQ(test_double_screen(), with_first);
+    msg_close();
+    EXPECT_EQ(test_double_screen(), with_first);
+}
+
 } // namespace
