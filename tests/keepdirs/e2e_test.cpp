@@ -1,39 +1,58 @@
 // keepdirs as users run it: the built program in a real terminal (tmux,
 // 80 x 25, a server socket of its own per test), and from a script without a
 // terminal.
-#include "tests/keepdirs/tmux_pane.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using ::testing::HasSubstr;
-using keepdirs_testing::tmux_pane;
+using testing_support::shell_quote;
+using testing_support::tmux_session;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 std::string keepdirs_bin() {
     const char* dir = std::getenv("KVX_BIN_DIR");
     return std::string(dir ? dir : ".") + "/keepdirs";
 }
 
+// The 25 rows of the pane, trailing blanks removed.
+std::vector<std::string> rows_of(const std::string& capture) {
+    std::vector<std::string> rows;
+    std::istringstream in(capture);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        rows.push_back(line);
+    }
+    rows.resize(25);
+    return rows;
+}
+
 class KeepdirsTerminal : public ::testing::Test {
   protected:
-    // Runs keepdirs in the pane with TV: on the temporary directory; the
-    // shell then writes "status=N" below what keepdirs left on the screen.
+    // Runs keepdirs in a fresh 80 x 25 terminal with TV: on the temporary
+    // directory.
     void start(const std::string& args) {
-        pane.start("cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() + "' '" + keepdirs_bin() + "' " +
-                   args + "; echo status=$?; sleep 120");
+        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str()) + " && NW_VOLUMES=" +
+                                              shell_quote("TV=" + tmp.str()) + " " + shell_quote(keepdirs_bin()) +
+                                              " " + args);
     }
 
     testing_support::temp_dir tmp;
-    tmux_pane pane;
+    std::unique_ptr<tmux_session> term;
 };
 
 TEST_F(KeepdirsTerminal, HeadingCountersAndClosingLines) {
@@ -41,55 +60,56 @@ TEST_F(KeepdirsTerminal, HeadingCountersAndClosingLines) {
     tmp.mkdir("tree/b/c");
     tmp.write("tree/d/x.txt", "x");
     start("/A /D=TV:tree");
-    ASSERT_TRUE(pane.wait_for("status=0"));
-    auto rows = pane.rows();
+    ASSERT_EQ(term->wait_exit(), 0);
+    auto rows = rows_of(term->capture());
     EXPECT_EQ(rows[0], "Creating zero byte files to preserve directories during TAPE BACKUP");
     EXPECT_EQ(rows[1], "");
     EXPECT_EQ(rows[2], "# of directories processed  :  4");
     EXPECT_EQ(rows[3], "# of zero byte files created:  2");
     EXPECT_TRUE(fs::exists(tmp.path() / "tree/a/filler.@@@"));
     EXPECT_TRUE(fs::exists(tmp.path() / "tree/b/c/filler.@@@"));
+    EXPECT_TRUE(term->terminal_settings_restored());
 }
 
 TEST_F(KeepdirsTerminal, ArgumentErrorsAtTheCursor) {
-    pane.start("'" + keepdirs_bin() + "' /Z /A /R; echo status=$?; sleep 120");
-    ASSERT_TRUE(pane.wait_for("status=1"));
-    auto rows = pane.rows();
+    start("/Z /A /R");
+    ASSERT_EQ(term->wait_exit(), 1);
+    auto rows = rows_of(term->capture());
     EXPECT_EQ(rows[0], "error: the format of the arguments is incorrect");
     EXPECT_EQ(rows[1], "error: irrelevent to add & delete the same file");
-    EXPECT_EQ(rows[2], "status=1");
-    EXPECT_THAT(pane.text(), ::testing::Not(HasSubstr("TAPE BACKUP")));
+    EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("TAPE BACKUP")));
 }
 
 TEST_F(KeepdirsTerminal, CopyErrorBoxClosesOnlyOnEsc) {
     start("/A /D=TV:missing");
-    ASSERT_TRUE(pane.wait_for("Press [Esc] to continue."));
-    EXPECT_THAT(pane.text(), HasSubstr("Error !"));
-    EXPECT_THAT(pane.text(), ::testing::Not(HasSubstr("TAPE BACKUP")));
-    pane.send_keys({"x", "Enter"});
-    EXPECT_FALSE(pane.wait_for("status=", 1.0)) << "only Esc closes the box";
-    EXPECT_THAT(pane.text(), HasSubstr("Press [Esc] to continue."));
-    pane.send_keys({"Escape"});
-    ASSERT_TRUE(pane.wait_for("status=1"));
-    EXPECT_THAT(pane.text(), ::testing::Not(HasSubstr("Error !")));
+    ASSERT_TRUE(term->wait_for("Press [Esc] to continue."));
+    EXPECT_THAT(term->capture(), HasSubstr("Error !"));
+    EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("TAPE BACKUP")));
+    term->send_keys("x Enter F1");
+    EXPECT_FALSE(term->wait_exit(1s)) << "only Esc closes the box";
+    EXPECT_THAT(term->capture(), HasSubstr("Press [Esc] to continue."));
+    term->send_keys("Escape");
+    ASSERT_EQ(term->wait_exit(), 1);
+    EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("Error !")));
     EXPECT_FALSE(fs::exists(tmp.path() / "missing"));
 }
 
 TEST_F(KeepdirsTerminal, CtrlCEndsWithBreakIn) {
     start("/A /D=TV:missing");
-    ASSERT_TRUE(pane.wait_for("Press [Esc] to continue."));
-    pane.send_keys({"C-c"});
-    ASSERT_TRUE(pane.wait_for("Press any key"));
-    auto rows = pane.rows();
+    ASSERT_TRUE(term->wait_for("Press [Esc] to continue."));
+    term->send_keys("C-c");
+    ASSERT_TRUE(term->wait_for("Press any key"));
+    auto rows = rows_of(term->capture());
     int at = -1;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+    for (int i = 0; i < 24; ++i)
         if (rows[i].find("Break in ") != std::string::npos) at = i;
-    ASSERT_GE(at, 0) << pane.text();
-    EXPECT_THAT(rows[at], HasSubstr("Break in This Program"));
+    ASSERT_GE(at, 0) << term->capture();
+    EXPECT_EQ(rows[at], "Break in This Program");
     EXPECT_EQ(rows[at + 1], "Press any key");
-    EXPECT_FALSE(pane.wait_for("status=", 0.5)) << "the message waits for a key";
-    pane.send_keys({"q"});
-    EXPECT_TRUE(pane.wait_for("status=3"));
+    EXPECT_FALSE(term->wait_exit(500ms)) << "the message waits for a key";
+    term->send_keys("q");
+    EXPECT_EQ(term->wait_exit(), 3);
+    EXPECT_TRUE(term->terminal_settings_restored());
 }
 
 // From a backup script or cron: no controlling terminal, output to a file.
