@@ -229,3 +229,41 @@ TEST_F(Keys, ErrorBeepUsesDivisor3977ForFourTicks) {
 }
 
 } // namespace
+
+namespace {
+
+// keepdirs' copy of the key read: the enhanced keyboard and the E0h keys.
+// It stays switched on for the rest of the run, so it runs in a child.
+TEST_F(Keys, KeepdirsDetectsTheEnhancedKeyboardAndKeepsWaitingKeys) {
+    EXPECT_EXIT(
+        {
+            test_double_type_ahead(0x1E61);
+            test_double_type_ahead(0x3B00);
+            kbd_detect_enhanced();
+            bool ok = kbd_wait() == 0x0061 && kbd_wait() == 0x3B00;
+            test_double_push_key(0x48E0); // the separate Up key
+            ok = ok && kbd_wait() == 0x4800;
+            test_double_push_key(0x00E0); // a typed alpha stays a character
+            ok = ok && kbd_wait() == 0x00E0;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Keys, KeepdirsUsesTheStandardReadWhenTheBufferIsFull) {
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 15; ++i) {
+                test_double_type_ahead(static_cast<uint16_t>(0x1E61 + i));
+            }
+            kbd_detect_enhanced();
+            bool ok = true;
+            for (int i = 0; i < 15; ++i) {
+                ok = ok && kbd_wait() == 0x61 + i;
+            }
+            std::exit(ok && test_double_keys_left() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

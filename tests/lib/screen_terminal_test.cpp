@@ -125,8 +125,32 @@ TEST(ScreenTerminal, StandardErrorAppearsOnTheScreen) {
 TEST(ScreenTerminal, SmallTerminalGetsARequestAndThePictureComesBack) {
     tmux_session t(probe + " keys", utf8_colour, 60, 20);
     ASSERT_TRUE(t.wait_for("80 x 25")) << t.capture();
+    EXPECT_EQ(t.capture().find("ready"), std::string::npos) << t.capture();
+    t.resize(80, 25);
+    EXPECT_TRUE(t.wait_for("ready")) << t.capture();
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0);
+}
+
+TEST(ScreenTerminal, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnReturn) {
+    tmux_session t(probe + " keys", utf8_colour);
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    t.send_keys("C-z");
+    // Suspended: the terminal's own screen and cursor are back.
+    bool restored = false;
+    for (int i = 0; i < 200 && !restored; ++i) {
+        restored = t.pane_format("#{alternate_on}#{cursor_flag}") == "01";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(restored);
+    t.continue_stopped();
+    EXPECT_TRUE(t.wait_for("ready")) << t.capture();
+    EXPECT_EQ(t.pane_format("#{alternate_on}"), "1");
+    t.send_keys("F3");
+    EXPECT_TRUE(t.wait_for("key 3D00")) << t.capture();
+    t.send_keys("q");
+    EXPECT_EQ(t.wait_exit(), 0);
+    EXPECT_TRUE(t.terminal_settings_restored());
 }
 
 } // namespace
