@@ -2,7 +2,9 @@
 // to standard output and the exit status.
 #include "tests/menutool/menutool_fixture.h"
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -228,6 +230,53 @@ TEST_F(MenutoolListings, MenuFileSizes) {
     };
     for (const auto& r : rows)
         check(r, class_dir + "S.MNU");
+}
+
+TEST_F(MenutoolListings, BinaryGarbageKeepsTheLineLayouts) {
+    // Pieces drawn mostly from the bytes the formats give meaning to, so that
+    // many lines look like program lines or entries, with a rare bare CR.
+    using namespace std::string_literals;
+    const std::string pieces[] = {"\xB3",   "!", "#",  ":",    "^",    ".BKM", "VELMOX", "QX70",
+                                  "KERNEL", " ", "P:", "\r\n", "\x1A", "\0"s,  "\xFF",   "ab"};
+    std::mt19937 random(20261222);
+    env.set("NW_USER", "garbage");
+    std::size_t lines[3] = {};
+    for (int round = 0; round < 20; ++round) {
+        std::string data;
+        while (data.size() < 4000)
+            data += random() % 3000 == 0 ? "\r" : pieces[random() % std::size(pieces)];
+        SCOPED_TRACE("round " + std::to_string(round));
+        tmp.write(class_dir + "S.MNU", data);
+        tmp.write("sys/TEACHERS/MENUS/GARBAGE_.__#", data);
+        struct form {
+            std::string arg;
+            std::size_t length;
+            std::string_view start;
+            std::size_t mark_at;
+            std::string_view mark;
+        };
+        const form forms[] = {
+            {"/P=" + menu_value, 59, "ID: ", 13, "DESC: "},
+            {"/B=" + menu_value, 67, "ID: ", 57, " TYPE: "},
+            {"/C", 79, "DESC:", 44, "PATH:"},
+        };
+        for (std::size_t k = 0; k < std::size(forms); ++k) {
+            const form& f = forms[k];
+            SCOPED_TRACE(f.arg);
+            const auto result = run({f.arg});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            ASSERT_EQ(result.out.size() % f.length, 0u);
+            lines[k] += result.out.size() / f.length;
+            for (std::size_t at = 0; at < result.out.size(); at += f.length) {
+                const std::string_view line = std::string_view(result.out).substr(at, f.length);
+                ASSERT_TRUE(line.starts_with(f.start) && line.ends_with("\r\n")) << at;
+                ASSERT_EQ(line.substr(f.mark_at, f.mark.size()), f.mark) << at;
+            }
+        }
+    }
+    for (const std::size_t count : lines)
+        EXPECT_GT(count, 0u);
 }
 
 } // namespace
