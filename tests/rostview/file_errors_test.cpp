@@ -130,7 +130,7 @@ TEST_F(FileErrorBox, MonochromeBoxIsBright) {
     show_file_error(14, sample_path);
     ASSERT_TRUE(box);
     EXPECT_TRUE(whole_box_in_style);
-    EXPECT_THAT(text, HasSubstr("The disk is full."));
+    EXPECT_EQ(text, "The disk is\nfull.\n\n[Esc]=Continue");
 }
 
 TEST_F(FileErrorBox, CodeZeroShowsNothing) {

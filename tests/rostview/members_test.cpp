@@ -211,8 +211,7 @@ TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
     EXPECT_EQ(student_count, 1);
     EXPECT_EQ(program_count, 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_THAT(boxes[0], ::testing::StartsWith("The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU, was\n"));
-    EXPECT_THAT(boxes[0], ::testing::HasSubstr("not found."));
+    EXPECT_EQ(boxes[0], "The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU,\nwas not found.\n\n[Esc]=Continue");
 }
 
 TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {
