@@ -207,6 +207,13 @@ TEST_F(LoadClasses, FileNamedLikeAClassGivesPathNotFoundAndEndsWithEight) {
                 "\\[error box\\]\nA disk I/O(.|\n)*Code:[ \n]*3\n");
 }
 
+TEST_F(LoadClasses, DirectoryInPlaceOfTheDescriptionFileIsAccessDeniedAndFatal) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^");
+    mkdir("CLASSES/T1/KVXB/kvxb.itm");
+    EXPECT_EXIT(load_with_boxes_on_stderr("T1"), ::testing::ExitedWithCode(8),
+                "\\[error box\\]\nNo room in the");
+}
+
 TEST_F(LoadClasses, NoFreeFileHandleIsFatal) {
     write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^");
     write("other.txt", "x");
