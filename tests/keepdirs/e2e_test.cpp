@@ -104,8 +104,9 @@ TEST_F(KeepdirsTerminal, CtrlCEndsWithBreakIn) {
     for (int i = 0; i < 24; ++i)
         if (rows[i].find("Break in ") != std::string::npos) at = i;
     ASSERT_GE(at, 0) << term->capture();
-    EXPECT_EQ(rows[at], "Break in This Program");
-    EXPECT_EQ(rows[at + 1], "Press any key");
+    // Written through the teletype over what the screen holds (the box).
+    EXPECT_TRUE(rows[at].starts_with("Break in This Program")) << rows[at];
+    EXPECT_TRUE(rows[at + 1].starts_with("Press any key")) << rows[at + 1];
     EXPECT_FALSE(term->wait_exit(500ms)) << "the message waits for a key";
     term->send_keys("q");
     EXPECT_EQ(term->wait_exit(), 3);
