@@ -124,6 +124,18 @@ TEST_F(MenutoolProgram, UnreadableFilesFail) {
     EXPECT_EQ(result.status, 1);
 }
 
+TEST_F(MenutoolProgram, FullOutputDeviceEndsWithOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    env.set("NW_USER", "smith");
+    const std::string rc = tmp.str() + "/rc";
+    for (const std::string arg : {"/P=SYS:CLASSES\\T1\\KVX001\\S.MNU", "/C"}) {
+        SCOPED_TRACE(arg);
+        const std::string line = command({arg}) + " >/dev/full 2>/dev/null; echo $? >" + quoted(rc);
+        ASSERT_EQ(std::system(line.c_str()), 0);
+        EXPECT_EQ(tmp.read("rc"), "1\n");
+    }
+}
+
 TEST_F(MenutoolProgram, DISABLED_OutputPipeClosedEarlyEndsWithOne) {
     // Far more output than a pipe holds, so that writes go on after the
     // reader has gone.
