@@ -1,0 +1,368 @@
+// The field editor on the virtual workstation: text fields with their
+// indicators and scrolling, insert and overwrite mode, choice rings, moving
+// through a form, F1 help and the cursor shapes.
+#include "lib/field.h"
+#include "lib/screen.h"
+#include "platform/test_double.h"
+#include "tests/lib/screen_script.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int field_row = 9;
+constexpr int field_column = 30;
+constexpr char left_more = '\x11';
+constexpr char right_more = '\x10';
+
+// The characters 21h to 7Fh: every printable character but the blank.
+std::string no_blank_allowed() {
+    std::string s;
+    for (int c = 0x21; c <= 0x7F; ++c) {
+        s += static_cast<char>(c);
+    }
+    return s;
+}
+
+const std::string allowed = no_blank_allowed();
+const std::string allowed_with_blank = " " + no_blank_allowed();
+
+// A text field with its own buffer.
+struct text_field {
+    std::vector<char> buffer;
+    input_field field{};
+
+    text_field(int row, int width, int capacity, const std::string& text, const std::string& chars = allowed)
+        : buffer(static_cast<size_t>(capacity) + 1, '\0') {
+        std::memcpy(buffer.data(), text.data(), text.size());
+        field.row = static_cast<int16_t>(row);
+        field.column = field_column;
+        field.width = static_cast<int16_t>(width);
+        field.max_length = static_cast<int16_t>(capacity);
+        field.text = buffer.data();
+        field.allowed = chars.c_str();
+        field.help_file = "";
+    }
+    std::string text() const { return buffer.data(); }
+};
+
+class FieldEditor : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(false); }
+
+    void reset(bool monochrome) {
+        test_double_install({.monochrome = monochrome});
+        screen_state = screen_state_fields{};
+        vid_set_attr(7, 1);
+    }
+
+    // Runs the form from `first` with the keys; the last key must end it.
+    uint16_t run(input_field* first, std::vector<uint16_t> keys, int start_field = 1) {
+        script.reset();
+        script = std::make_unique<key_script>(std::move(keys));
+        form_first = first;
+        field_number = start_field;
+        return form_edit(form_first, field_number, "\x1B", "\x44", '[', ']', left_more, right_more, '$',
+                         "MISSING.HLP", save_area);
+    }
+
+    std::vector<uint8_t> save_area = std::vector<uint8_t>(5120);
+    std::unique_ptr<key_script> script;
+    input_field* form_first = nullptr;
+    int field_number = 0;
+};
+
+struct edit_case {
+    const char* name;
+    int width;
+    int capacity;
+    std::string initial;
+    std::vector<uint16_t> keys; // Esc is appended
+    std::string text;
+    std::string view;           // left indicator, the cells, right indicator
+    int cursor_column;          // before Esc
+    size_t tones;
+    bool blank_allowed = false;
+};
+
+std::vector<uint16_t> typed(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(FieldEditor, TextFieldKeys) {
+    const std::string r = std::string(1, right_more);
+    const std::string l = std::string(1, left_more);
+    const std::vector<edit_case> cases = {
+        {"10/10 full: End goes onto the right indicator", 10, 10, "ABCDEFGHIJ", {bios::end}, "ABCDEFGHIJ",
+         "[ABCDEFGHIJ]", 40, 0},
+        {"10/10 full: typing on the indicator does nothing", 10, 10, "ABCDEFGHIJ", {bios::end, 'X'},
+         "ABCDEFGHIJ", "[ABCDEFGHIJ]", 40, 0},
+        {"10/10 full: Backspace there deletes the tenth", 10, 10, "ABCDEFGHIJ", {bios::end, 'X', bios::backspace},
+         "ABCDEFGHI", "[ABCDEFGHI ]", 39, 0},
+        {"10/20 empty shows right-more", 10, 20, "", {}, "", "[          " + r, 30, 0},
+        {"10/20: the tenth character scrolls", 10, 20, "", typed("ABCDEFGHIJ"), "ABCDEFGHIJ",
+         l + "BCDEFGHIJ " + r, 39, 0},
+        {"10/20: Home brings back the bracket", 10, 20, "", typed("ABCDEFGHIJ") + std::vector<uint16_t>{bios::home},
+         "ABCDEFGHIJ", "[ABCDEFGHIJ" + r, 30, 0},
+        {"10/20 holding 10: End scrolls to 2..11", 10, 20, "ABCDEFGHIJ", {bios::end}, "ABCDEFGHIJ",
+         l + "BCDEFGHIJ " + r, 39, 0},
+        {"10/20 filled to 20: the last one moves onto the bracket", 10, 20, "", typed("ABCDEFGHIJKLMNOPQRSTU"),
+         "ABCDEFGHIJKLMNOPQRST", l + "KLMNOPQRST]", 40, 0},
+        {"overwrite the last character, End, type", 10, 20, "ABC", {bios::right, bios::right, 'Z', bios::end, 'Q'},
+         "ABZQ", "[ABZQ      " + r, 34, 0},
+        {"insert into a full buffer loses the last", 10, 10, "ABCDEFGHIJ", {bios::ins, 'X'}, "XABCDEFGHI",
+         "[XABCDEFGHI]", 31, 0},
+        {"insert on the last cell scrolls", 10, 20, "ABCDEFGHI", {bios::end, bios::ins, 'X'}, "ABCDEFGHIX",
+         l + "BCDEFGHIX " + r, 39, 0},
+        {"insert in the middle", 10, 20, "ABCD", {bios::right, bios::ins, 'X'}, "AXBCD", "[AXBCD     " + r, 32, 0},
+        {"overwrite from the start", 10, 10, "ABCDEFGHIJ", {'Z'}, "ZBCDEFGHIJ", "[ZBCDEFGHIJ]", 31, 0},
+        {"Del at the end does nothing", 10, 20, "ABC", {bios::end, bios::del}, "ABC", "[ABC       " + r, 33, 0},
+        {"Del in the middle", 10, 20, "ABCDEF", {bios::right, bios::right, bios::del}, "ABDEF",
+         "[ABDEF     " + r, 32, 0},
+        {"Backspace at position 1 beeps", 10, 20, "ABC", {bios::backspace}, "ABC", "[ABC       " + r, 30, 1},
+        {"Backspace after the text", 10, 20, "ABC", {bios::end, bios::backspace}, "AB", "[AB        " + r, 32, 0},
+        {"Right at the end without blanks beeps", 10, 20, "ABC", {bios::end, bios::right}, "ABC",
+         "[ABC       " + r, 33, 1},
+        {"Right at the end with blanks extends", 10, 20, "ABC", {bios::end, bios::right, 'x'}, "ABC x",
+         "[ABC x     " + r, 35, 0, true},
+        {"a blank outside the allowed set beeps", 10, 20, "AB", {' '}, "AB", "[AB        " + r, 30, 1},
+        {"Left at position 1 does nothing", 10, 20, "AB", {bios::left}, "AB", "[AB        " + r, 30, 0},
+        {"Left scrolls back from a scrolled view", 10, 20, "ABCDEFGHIJKLMNO",
+         std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(10, bios::left), "ABCDEFGHIJKLMNO",
+         l + "FGHIJKLMNO" + r, 30, 0},
+        {"Backspace on the first cell of a scrolled view", 10, 20, "ABCDEFGHIJKLMNO",
+         std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(9, bios::left) +
+             std::vector<uint16_t>{bios::backspace},
+         "ABCDEGHIJKLMNO", l + "GHIJKLMNO " + r, 30, 0},
+        {"Home on a scrolled view", 10, 20, "ABCDEFGHIJKLMNO", {bios::end, bios::home}, "ABCDEFGHIJKLMNO",
+         "[ABCDEFGHIJ" + r, 30, 0},
+        {"a key with scan code 85h is refused", 10, 20, "AB", {0x8500, 0x8600}, "AB", "[AB        " + r, 30, 2},
+        {"other extended keys beep", 10, 20, "AB", {bios::pgdn, bios::f3}, "AB", "[AB        " + r, 30, 2},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        text_field f(field_row, c.width, c.capacity, c.initial, c.blank_allowed ? allowed_with_blank : allowed);
+        EXPECT_EQ(run(&f.field, c.keys + std::vector<uint16_t>{bios::esc}), 0x1B);
+        EXPECT_EQ(f.text(), c.text);
+        EXPECT_EQ(script->before_last().text(field_row, field_column - 1, c.width + 2), c.view);
+        EXPECT_EQ(script->before_last().cursor.column, c.cursor_column);
+        EXPECT_EQ(script->before_last().cursor.row, field_row);
+        EXPECT_EQ(tones_sounded(), c.tones);
+        // Left, the field shows its text from position 1 again.
+        EXPECT_EQ(test_double_text_at(field_row, field_column, std::min(c.width, 10)),
+                  (c.text + std::string(10, ' ')).substr(0, std::min(c.width, 10)));
+    }
+}
+
+TEST_F(FieldEditor, F10EndsTheFormWithItsKeyValue) {
+    text_field f(field_row, 38, 38, "H:");
+    EXPECT_EQ(run(&f.field, typed("x.txt") + std::vector<uint16_t>{bios::f10}), 0x4400);
+    EXPECT_EQ(f.text(), "x.txt");
+    EXPECT_EQ(field_number, 1);
+}
+
+TEST_F(FieldEditor, ChoiceRingOfTwo) {
+    char print_text[] = " Print the Report ";
+    char save_text[] = "  Save to a File  ";
+    struct choice_case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        bool save_chosen;
+        size_t tones;
+    };
+    const std::vector<choice_case> cases = {
+        {"nothing", {}, false, 0},
+        {"Right", {bios::right}, true, 0},
+        {"Right twice", {bios::right, bios::right}, false, 0},
+        {"Left", {bios::left}, true, 0},
+        {"letters and editing keys beep", {'a', bios::home, bios::end, bios::ins, bios::del, bios::backspace},
+         false, 6},
+        {"Tab stays in the only field", {bios::right, bios::tab, bios::enter, bios::down, bios::shift_tab},
+         true, 0},
+    };
+    for (const choice_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        input_field print{};
+        input_field save{};
+        for (input_field* f : {&print, &save}) {
+            f->row = 13;
+            f->column = field_column;
+            f->width = 18;
+            f->max_length = 18;
+            f->allowed = allowed.c_str();
+            f->help_file = "";
+        }
+        print.text = print_text;
+        save.text = save_text;
+        print.next_choice = print.prev_choice = &save;
+        save.next_choice = save.prev_choice = &print;
+        EXPECT_EQ(run(&print, c.keys + std::vector<uint16_t>{bios::f10}), 0x4400);
+        input_field* expected = c.save_chosen ? &save : &print;
+        EXPECT_EQ(form_first, expected);
+        EXPECT_EQ(script->before_last().text(13, 29, 20), "[" + std::string(expected->text) + "]");
+        EXPECT_TRUE(script->before_last().cursor.hidden);
+        EXPECT_EQ(tones_sounded(), c.tones);
+        EXPECT_STREQ(print_text, " Print the Report ");
+        EXPECT_STREQ(save_text, "  Save to a File  ");
+    }
+}
+
+struct move_case {
+    const char* name;
+    int start;
+    std::vector<uint16_t> keys; // then 'x' and Esc
+    int ends_in;
+};
+
+TEST_F(FieldEditor, MovingThroughAFormWraps) {
+    const std::vector<move_case> cases = {
+        {"Tab from the last goes to the first", 3, {bios::tab}, 1},
+        {"Shift-Tab from the first goes to the last", 1, {bios::shift_tab}, 3},
+        {"Up from the first goes to the last", 1, {bios::up}, 3},
+        {"Enter and Down go on", 1, {bios::enter, bios::down}, 3},
+        {"Tab three times comes round", 1, {bios::tab, bios::tab, bios::tab}, 1},
+        {"a field number past the end starts in 1", 7, {}, 1},
+        {"Up goes back", 2, {bios::up}, 1},
+    };
+    for (const move_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        text_field a(5, 10, 10, "");
+        text_field b(7, 10, 10, "");
+        text_field d(11, 10, 10, "");
+        a.field.next_field = &b.field;
+        b.field.prev_field = &a.field;
+        b.field.next_field = &d.field;
+        d.field.prev_field = &b.field;
+        run(&a.field, c.keys + std::vector<uint16_t>{'x', bios::esc}, c.start);
+        EXPECT_EQ(field_number, c.ends_in);
+        const text_field* fields[] = {&a, &b, &d};
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE("field " + std::to_string(k));
+            EXPECT_EQ(fields[k - 1]->text(), k == c.ends_in ? "x" : "");
+            // The field being edited is shown in the edit attribute.
+            const int row = fields[k - 1]->field.row;
+            EXPECT_EQ(script->before_last().attr(row, field_column), k == c.ends_in ? 0x0F : 0x17);
+            EXPECT_EQ(test_double_attr(row, field_column), 0x17);
+        }
+        EXPECT_EQ(form_first, &a.field);
+    }
+}
+
+TEST_F(FieldEditor, TheEleventhFieldIsNeitherDrawnNorReachable) {
+    std::vector<std::unique_ptr<text_field>> fields;
+    for (int k = 0; k < 11; ++k) {
+        fields.push_back(std::make_unique<text_field>(2 + 2 * k, 5, 5, "F" + std::to_string(k + 1)));
+        if (k > 0) {
+            fields[k]->field.prev_field = &fields[k - 1]->field;
+            fields[k - 1]->field.next_field = &fields[k]->field;
+        }
+    }
+    run(&fields[0]->field, {bios::shift_tab, 'x', bios::tab, bios::esc});
+    EXPECT_EQ(fields[9]->text(), "x10");
+    EXPECT_EQ(field_number, 1);
+    EXPECT_EQ(test_double_text_at(20, field_column - 1, 7), "[x10  ]");
+    EXPECT_EQ(test_double_text_at(22, field_column - 1, 7), "       ");
+    EXPECT_EQ(fields[10]->text(), "F11");
+}
+
+TEST_F(FieldEditor, F1ShowsTheHelpFileOrTheFallbackInAnErrorBox) {
+    testing_support::temp_dir dir;
+    const std::string present = (dir.path() / "FIELD.HLP").string();
+    const std::string missing = (dir.path() / "MISSING.HLP").string();
+    {
+        std::ofstream out(present);
+        out << "Type the name of the file.";
+    }
+    struct help_case {
+        const std::string* file;
+        const char* shown;
+        uint8_t box_attr;
+    };
+    const std::vector<help_case> cases = {
+        {&present, "Type the name", 0x20},
+        {&missing, "MISSING.HLP", 0x4F},
+    };
+    for (const help_case& c : cases) {
+        SCOPED_TRACE(*c.file);
+        SetUp();
+        text_field f(field_row, 10, 20, "");
+        f.field.help_file = c.file->c_str();
+        const std::string before = test_double_text();
+        run(&f.field, {'A', bios::f1, 'q', bios::esc, 'B', bios::esc});
+        const screen_shot& box = script->shots.at(2);
+        const std::string screen = [&box] {
+            std::string all;
+            for (const std::string& row : box.rows) {
+                all += row;
+            }
+            return all;
+        }();
+        const size_t at = screen.find(c.shown);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(box.attr(static_cast<int>(at / 80) + 1, static_cast<int>(at % 80) + 1), c.box_attr);
+        // Esc closed the box; other keys beeped; editing went on where it was.
+        EXPECT_EQ(tones_sounded(), 1u);
+        EXPECT_EQ(f.text(), "AB");
+        EXPECT_EQ(script->before_last().text(field_row, field_column, 3), "AB ");
+        EXPECT_EQ(script->before_last().cursor.column, field_column + 2);
+        EXPECT_EQ(test_double_text().find(c.shown), std::string::npos);
+    }
+}
+
+TEST_F(FieldEditor, F1WithoutASaveAreaOnlyBeeps) {
+    text_field f(field_row, 10, 20, "");
+    script = std::make_unique<key_script>(std::vector<uint16_t>{bios::f1, bios::esc});
+    input_field* first = &f.field;
+    int number = 1;
+    form_edit(first, number, "\x1B", "\x44", '[', ']', left_more, right_more, '$', "MISSING.HLP", {});
+    EXPECT_EQ(tones_sounded(), 1u);
+    EXPECT_EQ(script->before_last().rows, script->shots.at(0).rows);
+}
+
+struct shape_case {
+    bool monochrome;
+    uint8_t edit_attr;
+    uint8_t overwrite_start, overwrite_end;
+    uint8_t insert_start, insert_end;
+};
+
+TEST_F(FieldEditor, InsSwitchesTheCursorShape) {
+    for (const shape_case& c : {shape_case{false, 0x0F, 6, 7, 4, 7}, shape_case{true, 0x70, 11, 12, 6, 12}}) {
+        SCOPED_TRACE(c.monochrome ? "monochrome" : "colour");
+        reset(c.monochrome);
+        const test_double_cursor_state entry = test_double_cursor();
+        text_field f(field_row, 10, 20, "AB");
+        run(&f.field, {bios::ins, bios::ins, bios::esc});
+        const std::vector<screen_shot>& s = script->shots;
+        EXPECT_EQ(s[0].cursor.start_line, c.overwrite_start);
+        EXPECT_EQ(s[0].cursor.end_line, c.overwrite_end);
+        EXPECT_EQ(s[1].cursor.start_line, c.insert_start);
+        EXPECT_EQ(s[1].cursor.end_line, c.insert_end);
+        EXPECT_EQ(s[2].cursor.start_line, c.overwrite_start);
+        EXPECT_EQ(s[2].cursor.end_line, c.overwrite_end);
+        EXPECT_EQ(s[0].attr(field_row, field_column), c.edit_attr);
+        EXPECT_EQ(test_double_cursor().start_line, entry.start_line);
+        EXPECT_EQ(test_double_cursor().end_line, entry.end_line);
+    }
+}
+
+TEST_F(FieldEditor, WaitKeyInBeepsUntilAListedKey) {
+    test_double_push_keys({'a', bios::f3, 'q'});
+    EXPECT_EQ(wait_key_in("xq"), 'q');
+    EXPECT_EQ(tones_sounded(), 2u);
+    test_double_push_key(bios::f3);
+    EXPECT_EQ(wait_key_in("="), 0x3D);
+}
+
+} // namespace
