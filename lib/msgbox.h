@@ -35,10 +35,11 @@ constexpr std::size_t msg_save_area_bytes(int width, int height)
 // Limits: a box never reaches beyond the 80 x 25 screen: lines are filled to
 // at most 72 characters and a text that needs more than 23 lines is cut
 // after the 23rd; a placed box that would stick out is moved onto the screen.
-// The save area must stay untouched until msg_close. Without a save area (or
-// one smaller than the line table) the box is drawn, nothing is saved and
-// msg_close restores nothing. A save area too small for the whole rectangle
-// gets a box with only as many rows as it can save.
+// The save area must stay untouched until msg_close. A save area too small
+// for the whole rectangle gets a box with only as many of its lines as it can
+// save. Without a save area, or with one too small for the line table and a
+// box of three rows, the box is drawn, nothing is saved and msg_close
+// restores nothing.
 void msg_show(std::string_view text, uint16_t length, char lead_in, char style,
               std::span<uint8_t> save_area);
 

@@ -4,9 +4,11 @@
 #include "platform/bios_video.h"
 #include "platform/dos_file.h"
 #include "platform/test_double.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,38 @@ TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses)
     EXPECT_EQ(test_double_screen(), with_first);
     msg_close();
     EXPECT_EQ(test_double_screen(), with_first);
+}
+
+TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile)
+{
+    // The file's CR LF pairs arrive as line feeds; the cut falls inside the
+    // bottom line, whose closing mark is lost.
+    std::string delivered = "^tHelp^t";
+    for (int i = 1; delivered.size() < 1985; ++i) {
+        delivered += "Item " + std::to_string(i) + "^n\n";
+    }
+    delivered += "^b[Esc] = Continue^b\n";
+    std::string file_bytes;
+    for (const char c : delivered) {
+        file_bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    ASSERT_GT(file_bytes.size(), 2000u);
+    testing_support::temp_dir dir;
+    const std::string name = (dir.path() / "ROSTVIEW.HLP").string();
+    std::ofstream(name, std::ios::binary) << file_bytes;
+
+    std::vector<char> buffer(2000);
+    const unsigned read = load_text_file(name.c_str(), buffer.data(), 2000);
+    ASSERT_EQ(read, 2000u);
+    msg_show(std::string_view(buffer.data(), read), static_cast<uint16_t>(read), '^', 'H', save_area);
+    EXPECT_EQ(captured_stderr, "\r\nKVXMSG: $B expected\r\n\r\nKVXMSG: $B expected\r\n");
+    const box_corners box = find_box();
+    EXPECT_EQ(box.top, 1);
+    EXPECT_EQ(test_double_text_at(box.top + 1, box.left, box.right - box.left + 1),
+              "\xBA        Help         \xBA");
+    EXPECT_EQ(test_double_attr(box.top + 1, box.left + 10), 0x20);
+    msg_close();
+    expect_screen_restored();
 }
 
 } // namespace
