@@ -22,10 +22,14 @@ constexpr std::string_view class_pattern = "kvx*";
 constexpr std::uint8_t directory_mask = 0x10;
 constexpr std::size_t description_read_limit = 100;
 
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
+unsigned char fold(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+}
 
 // The text up to its first NUL byte, as the text would end in a C string.
-std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view up_to_nul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
 // The description of one class, or nothing when its description file
 // cannot be opened (the box has been shown and the class is left out).

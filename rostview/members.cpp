@@ -29,7 +29,9 @@ constexpr std::size_t menu_line_limit = 255;
 constexpr std::size_t program_id_limit = 8;
 constexpr std::string_view program_id_marker = "^%V%G^:";
 
-std::string_view up_to_nul(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view up_to_nul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
 bool is_letter_or_digit(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -46,7 +48,8 @@ std::optional<std::string> class_directory(std::string_view user_id, int class_e
 }
 
 void clear_table(text_table& table) {
-    for (auto& text : table) text = std::string();
+    for (auto& text : table)
+        text = std::string();
 }
 
 void clear_students() {

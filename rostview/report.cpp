@@ -40,7 +40,8 @@ std::string cell_text(std::string_view line, std::size_t start, std::size_t widt
     if (start >= line.size()) return {};
     std::string_view span = line.substr(start, width);
     const auto last = span.find_last_not_of(' ');
-    return std::string(last == std::string_view::npos ? std::string_view() : span.substr(0, last + 1));
+    return std::string(last == std::string_view::npos ? std::string_view()
+                                                      : span.substr(0, last + 1));
 }
 
 std::unique_ptr<report_column> build_columns(const report_kind_layout& layout) {
@@ -83,7 +84,8 @@ std::unique_ptr<report_column> report_build(int line_count, report_row_table& ro
         {line_count < 0 ? 0u : static_cast<std::size_t>(line_count), lines.size(), rows.size()});
     try {
         auto first = build_columns(*layout);
-        for (std::size_t i = 0; i < count; ++i) rows[i] = build_row(*layout, lines[i]);
+        for (std::size_t i = 0; i < count; ++i)
+            rows[i] = build_row(*layout, lines[i]);
         return first;
     } catch (const std::bad_alloc&) {
         fatal_exit(text_no_memory);
@@ -95,7 +97,9 @@ void report_release(int line_count, report_row_table& rows, std::unique_ptr<repo
     for (int i = 0; i < count && rows[i]; ++i) {
         // Cell by cell, so that a long chain never unwinds recursively.
         auto cell = std::move(rows[i]);
-        while (cell) cell = std::move(cell->next);
+        while (cell)
+            cell = std::move(cell->next);
     }
-    while (first) first = std::move(first->next);
+    while (first)
+        first = std::move(first->next);
 }

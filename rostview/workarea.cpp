@@ -33,8 +33,8 @@ void work_area_release() {
 }
 
 void out_of_memory_stop() {
-    msg_show(out_of_memory_text, static_cast<std::uint16_t>(out_of_memory_text.size()),
-             '$', 'N', work_area);
+    msg_show(out_of_memory_text, static_cast<std::uint16_t>(out_of_memory_text.size()), '$', 'N',
+             work_area);
     kbd_wait();
     msg_close();
     std::exit(3);

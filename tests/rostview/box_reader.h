@@ -47,11 +47,13 @@ inline std::string box_text(const box_rect& box) {
     for (int row = box.top + 1; row < box.bottom; ++row) {
         std::string line = test_double_text_at(row, box.left + 1, box.right - box.left - 1);
         line.erase(line.find_last_not_of(' ') + 1);
-        line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
-                                                                        : line.find_first_not_of(' '));
+        line.erase(0, line.find_first_not_of(' ') == std::string::npos
+                          ? line.size()
+                          : line.find_first_not_of(' '));
         if (!text.empty() || !line.empty()) text += line + "\n";
     }
-    while (!text.empty() && text.back() == '\n') text.pop_back();
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
     return text;
 }
 

@@ -25,8 +25,8 @@ TEST(DescriptionFromData, SkipsTwoBytesAndEndsAtCaretOrBeforeTheLastByte) {
     };
     const std::vector<description_case> cases = {
         {"1^Algebra I^Room 12\n", "Algebra I"},
-        {"XYAlgebra", "Algebr"},           // the last byte read counts as '^'
-        {"1^Algebra I\n", "Algebra I"},    // the line feed is the last byte
+        {"XYAlgebra", "Algebr"},        // the last byte read counts as '^'
+        {"1^Algebra I\n", "Algebra I"}, // the line feed is the last byte
         {"1^^", ""},
         {"", ""},
         {"ab", ""},
@@ -97,11 +97,13 @@ TEST_F(LoadClasses, ReadsAtMostTheFirst100BytesOfTheFile) {
     // The first 100 file bytes are "1^", 32 lines of "x\r\n" and "x\r"; the
     // lone CR is the last byte read and counts as '^'.
     std::string data = "1^";
-    for (int i = 0; i < 40; ++i) data += "x\r\n";
+    for (int i = 0; i < 40; ++i)
+        data += "x\r\n";
     write("CLASSES/T1/KVXA/KVXA.ITM", data);
     ASSERT_EQ(load_classes("T1"), 1);
     std::string expected;
-    for (int i = 0; i < 32; ++i) expected += "x\n";
+    for (int i = 0; i < 32; ++i)
+        expected += "x\n";
     expected += "x";
     EXPECT_EQ(class_descriptions[0], expected);
 }
@@ -117,8 +119,8 @@ TEST_F(LoadClasses, UserIdsThatLeaveTheClassTreeFindNothing) {
     write("TEACHERS/KVXA/KVXA.ITM", "1^Private^");
     write("CLASSES/KVXB/KVXB.ITM", "1^Shared^");
     write("CLASSES/T1/KVXC/KVXC.ITM", "1^Own^");
-    for (const char* user : {"..\\TEACHERS", "../TEACHERS", "T1\\..\\..\\TEACHERS", "T1\\..",
-                             "SYS:TEACHERS", "x:"}) {
+    for (const char* user :
+         {"..\\TEACHERS", "../TEACHERS", "T1\\..\\..\\TEACHERS", "T1\\..", "SYS:TEACHERS", "x:"}) {
         SCOPED_TRACE(user);
         EXPECT_EQ(load_classes(user), 0);
     }
@@ -130,7 +132,8 @@ TEST_F(LoadClasses, KeepsTheFirstHundredClasses) {
     std::set<std::string> created;
     for (int i = 0; i < 105; ++i) {
         const std::string name = "KVX" + std::to_string(1000 + i);
-        write("CLASSES/T1/" + name + "/" + name + ".ITM", "1^Class " + std::to_string(1000 + i) + "^");
+        write("CLASSES/T1/" + name + "/" + name + ".ITM",
+              "1^Class " + std::to_string(1000 + i) + "^");
         created.insert(name);
     }
     ASSERT_EQ(load_classes("T1"), table_capacity);

@@ -134,7 +134,10 @@ TEST_F(FileErrorBox, MonochromeBoxIsBright) {
 }
 
 TEST_F(FileErrorBox, CodeZeroShowsNothing) {
-    test_double_on_key_wait([] { ADD_FAILURE() << "a key was awaited"; test_double_push_key(' '); });
+    test_double_on_key_wait([] {
+        ADD_FAILURE() << "a key was awaited";
+        test_double_push_key(' ');
+    });
     EXPECT_EQ(show_file_error(0, sample_path), 0);
     EXPECT_EQ(report_file_error(0, sample_path), 0);
     EXPECT_EQ(test_double_screen(), before);

@@ -72,7 +72,8 @@ TEST(ProgramFromLine, TakesTitleAndIdOfLinesMarkedInTheSecondCharacter) {
 class LoadMembers : public class_tree {
   protected:
     // One class KVX1 of teacher T1 in the catalogue, its files as given.
-    void make_class(const std::optional<std::string>& users, const std::optional<std::string>& menu) {
+    void make_class(const std::optional<std::string>& users,
+                    const std::optional<std::string>& menu) {
         write("Classes/T1/Kvx1/kvx1.itm", "1^Class one^\r\n");
         if (users) write("Classes/T1/Kvx1/KVX1.USE", *users);
         if (menu) write("Classes/T1/Kvx1/s.mnu", *menu);
@@ -125,13 +126,15 @@ TEST_F(LoadMembers, EmptyMissingAndShortUserFiles) {
         make_class(c.users, std::nullopt);
         load_students("T1", 0);
         ASSERT_EQ(student_count, static_cast<int>(c.lines.size()));
-        for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(student_lines[i], c.lines[i]);
+        for (std::size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(student_lines[i], c.lines[i]);
     }
 }
 
 TEST_F(LoadMembers, KeepsTheFirstHundredStudents) {
     std::string users;
-    for (int i = 0; i < 105; ++i) users += student_record("Student " + std::to_string(1000 + i), "S" + std::to_string(i));
+    for (int i = 0; i < 105; ++i)
+        users += student_record("Student " + std::to_string(1000 + i), "S" + std::to_string(i));
     make_class(users, std::nullopt);
     load_students("T1", 0);
     ASSERT_EQ(student_count, table_capacity);
@@ -140,14 +143,13 @@ TEST_F(LoadMembers, KeepsTheFirstHundredStudents) {
 }
 
 TEST_F(LoadMembers, ProgramsInIdOrderWithTheirTitles) {
-    make_class(std::nullopt,
-               "Class menu\r\n"
-               "; comment line\r\n"
-               "\r\n"
-               " !Word Processing^...^%V%G^:WP51    \r\n"
-               "#!X^...\r\n"
-               " #Spreadsheet^x^%v%g^:ab-12\r\n"
-               " !Atlas^^%V%G^:ZZTOP\r\n");
+    make_class(std::nullopt, "Class menu\r\n"
+                             "; comment line\r\n"
+                             "\r\n"
+                             " !Word Processing^...^%V%G^:WP51    \r\n"
+                             "#!X^...\r\n"
+                             " #Spreadsheet^x^%v%g^:ab-12\r\n"
+                             " !Atlas^^%V%G^:ZZTOP\r\n");
     load_programs("T1", 0);
     ASSERT_EQ(program_count, 4);
     const std::vector<std::pair<std::string, std::string>> expected{
@@ -193,7 +195,8 @@ TEST_F(LoadMembers, ReleaseEmptiesAllFiveTables) {
     release_members();
     EXPECT_EQ(student_count, 0);
     EXPECT_EQ(program_count, 0);
-    for (const auto* table : {&student_names, &student_ids, &student_lines, &program_names, &program_ids})
+    for (const auto* table :
+         {&student_names, &student_ids, &student_lines, &program_names, &program_ids})
         EXPECT_TRUE((*table)[0].empty());
 }
 
@@ -211,7 +214,8 @@ TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
     EXPECT_EQ(student_count, 1);
     EXPECT_EQ(program_count, 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU,\nwas not found.\n\n[Esc]=Continue");
+    EXPECT_EQ(boxes[0],
+              "The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU,\nwas not found.\n\n[Esc]=Continue");
 }
 
 TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {

@@ -28,14 +28,17 @@ void operator delete(void* p) noexcept {
     --live_blocks;
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
 
 std::vector<std::string> row_texts(const report_cell* cell) {
     std::vector<std::string> texts;
-    for (; cell; cell = cell->next.get()) texts.push_back(cell->text);
+    for (; cell; cell = cell->next.get())
+        texts.push_back(cell->text);
     return texts;
 }
 
@@ -88,7 +91,8 @@ TEST(ReportBuild, CellsAreTheColumnSpansWithoutTrailingBlanks) {
         {'C', "", {""}},
         {'C', "Biology" + std::string(31, ' ') + "after 38", {"Biology"}},
         {'C', std::string(38, ' '), {""}},
-        {'S', "ASMITH" + std::string(11, ' ') + "Anna Smith" + std::string(15, ' '),
+        {'S',
+         "ASMITH" + std::string(11, ' ') + "Anna Smith" + std::string(15, ' '),
          {"ASMITH", "Anna Smith"}},
         {'S', "ABCDEFGHIJKLMNOPQRSTU", {"ABCDEFGHIJKLMN", "RSTU"}},
         {'S', "SHORTID", {"SHORTID", ""}},
@@ -122,17 +126,20 @@ TEST(ReportBuild, HundredLinesGiveHundredRowsAndReleaseGivesEverythingBack) {
     for (char kind : {'C', 'S', 'P'}) {
         SCOPED_TRACE(kind);
         std::vector<std::string> lines;
-        for (int i = 0; i < 100; ++i) lines.push_back(line(i));
+        for (int i = 0; i < 100; ++i)
+            lines.push_back(line(i));
         const long before = live_blocks;
         report_row_table rows;
         auto first = report_build(100, rows, lines, kind);
         const long during = live_blocks;
-        for (int i = 0; i < 100; ++i) EXPECT_EQ(row_texts(rows[i].get()), cells(kind, i)) << i;
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(row_texts(rows[i].get()), cells(kind, i)) << i;
         EXPECT_GT(during, before);
         report_release(100, rows, first);
         EXPECT_EQ(live_blocks, before);
         EXPECT_FALSE(first);
-        for (const auto& row : rows) EXPECT_FALSE(row);
+        for (const auto& row : rows)
+            EXPECT_FALSE(row);
     }
 }
 

@@ -22,19 +22,19 @@ TEST(CompareFolded, FoldsOnlyCapitalLettersAndStopsAtEndOrLimit) {
         {"ALGEBRA II", "algebra ii", 38, 0},
         {"abc", "abd", 38, -1},
         {"abd", "ABC", 38, 1},
-        {"ab", "abc", 38, -1},        // the shorter text ends first
+        {"ab", "abc", 38, -1}, // the shorter text ends first
         {"abc", "ab", 38, 1},
         {"", "", 38, 0},
-        {"[", "a", 38, -1},           // 5Bh-60h come before every letter
-        {"`", "A", 38, -1},           // 'A' folds to 61h, above '`'
+        {"[", "a", 38, -1}, // 5Bh-60h come before every letter
+        {"`", "A", 38, -1}, // 'A' folds to 61h, above '`'
         {"_", "Z", 38, -1},
-        {"9", "[", 38, -1},           // digits before the punctuation
-        {"\x80", "z", 38, 1},         // bytes compare unsigned
-        {"\xc4", "\xe4", 38, -1},     // no folding outside 'A'-'Z'
+        {"9", "[", 38, -1},       // digits before the punctuation
+        {"\x80", "z", 38, 1},     // bytes compare unsigned
+        {"\xc4", "\xe4", 38, -1}, // no folding outside 'A'-'Z'
         {forty_a + "x", forty_a + "y", 38, 0},
         {std::string(37, 'a') + "x", std::string(37, 'a') + "y", 38, -1},
         {"abcX", "abcY", 3, 0},
-        {std::string("ab\0x", 4), "ab", 38, 0},  // a NUL byte ends the text
+        {std::string("ab\0x", 4), "ab", 38, 0}, // a NUL byte ends the text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.a + "' vs '" + c.b + "' over " + std::to_string(c.positions));
@@ -44,14 +44,15 @@ TEST(CompareFolded, FoldsOnlyCapitalLettersAndStopsAtEndOrLimit) {
 }
 
 TEST(ShellSortPair, OrdersDigitsThenPunctuationThenLettersAndMovesCompanion) {
-    text_table keys{"zoology", "`quoted", "Algebra", "_under", "9th grade", "[draft]", "\\path",
-                    "]close", "^caret", "algebra b", "10th"};
+    text_table keys{"zoology", "`quoted", "Algebra", "_under",    "9th grade", "[draft]",
+                    "\\path",  "]close",  "^caret",  "algebra b", "10th"};
     text_table companion;
-    for (int i = 0; i < 11; ++i) companion[i] = "c" + keys[i];
+    for (int i = 0; i < 11; ++i)
+        companion[i] = "c" + keys[i];
     shell_sort_pair(keys, companion, 11);
 
-    const std::vector<std::string> expected{"10th",   "9th grade", "[draft]", "\\path",
-                                            "]close", "^caret",    "_under",  "`quoted",
+    const std::vector<std::string> expected{"10th",    "9th grade", "[draft]", "\\path",
+                                            "]close",  "^caret",    "_under",  "`quoted",
                                             "Algebra", "algebra b", "zoology"};
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
@@ -100,8 +101,10 @@ TEST(ShellSortPair, SortsAFullTableAndOnlyTheCountedEntries) {
         SCOPED_TRACE(keys[i - 1] + " before " + keys[i]);
         EXPECT_LE(compare_folded(keys[i - 1], keys[i], sort_key_length), 0);
     }
-    for (int i = 0; i < 60; ++i) EXPECT_EQ(before[std::stoi(companion[i])], keys[i]);
-    for (int i = 60; i < table_capacity; ++i) EXPECT_EQ(keys[i], before[i]);
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(before[std::stoi(companion[i])], keys[i]);
+    for (int i = 60; i < table_capacity; ++i)
+        EXPECT_EQ(keys[i], before[i]);
 }
 
 TEST(ShellSortPair, CountBeyondTheTablesIsClamped) {

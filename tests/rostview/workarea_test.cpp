@@ -33,7 +33,8 @@ void stop_with_notice_on_stderr(uint16_t key) {
 }
 
 TEST(OutOfMemoryStop, ShowsItsNoticeAndEndsWithThreeAfterAnyKey) {
-    const char* shown = "\\[notice\\]\nNot enough\nmemory to run\nprogram\\.\n\n\\[Esc\\]=Continue\n";
+    const char* shown =
+        "\\[notice\\]\nNot enough\nmemory to run\nprogram\\.\n\n\\[Esc\\]=Continue\n";
     ASSERT_TRUE(work_area_obtain());
     for (uint16_t key : {uint16_t{'z'}, uint16_t{0x011B}, uint16_t{0x4400}}) {
         SCOPED_TRACE(key);
