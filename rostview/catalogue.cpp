@@ -34,6 +34,8 @@ std::string_view up_to_nul(std::string_view text) {
 // The description of one class, or nothing when its description file
 // cannot be opened (the box has been shown and the class is left out).
 std::optional<std::string> read_description(const std::string& path) {
+    // Opened in binary: text_block_reader gives the text mode of DOS, which
+    // takes the first 100 bytes of the file before dropping CRs.
     int handle = 0;
     if (int code = dos_open(path, dos_access::read, dos_mode::binary, handle); code != 0) {
         vid_clear_screen();
@@ -54,8 +56,8 @@ std::optional<std::string> read_description(const std::string& path) {
 }
 
 int load_classes_from(const std::string& folder) {
-    // Each call below points the search at this record again: the error
-    // boxes in between must not take over the search.
+    // The search lives in this record; it is made current again before each
+    // find-next because the boxes shown in between may use the transfer area.
     dos_search_record search;
     dta_set(&search);
     std::string name;

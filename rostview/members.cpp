@@ -161,6 +161,8 @@ void load_students(std::string_view user_id, int class_entry) {
     const auto directory = class_directory(user_id, class_entry);
     if (!directory) return;
     const std::string path = *directory + class_names[class_entry] + ".use";
+    // Opened in binary: text_block_reader gives the text mode of DOS, one
+    // 70-byte record of the file per read whatever CRs it drops.
     int handle = 0;
     if (dos_open(path, dos_access::read, dos_mode::binary, handle) != 0) return;
     try {

@@ -4,6 +4,7 @@
 
 #include "lib/screen.h"
 #include "platform/dos_file.h"
+#include "platform/dos_find.h"
 
 #include <gmock/gmock.h>
 
@@ -59,8 +60,10 @@ TEST_F(LoadClasses, FindsClassesInMixedCaseTreesAndSortsByDescription) {
     write("Classes/t1/NOTES/NOTES.ITM", "1^Not a class^\r\n");
     write("Classes/t1/KVX9.OLD/KVX9.ITM", "1^Has an extension^\r\n");
 
+    dos_search_record* const transfer_area = dta_get();
     ASSERT_EQ(load_classes("T1"), 3);
     EXPECT_EQ(class_count, 3);
+    EXPECT_EQ(dta_get(), transfer_area); // not left on the search's own record
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Algebra I", "Kvx7"}, {"biology 2", "kvxBio"}, {"Geometry", "KVX00012"}};
     for (int i = 0; i < 3; ++i) {

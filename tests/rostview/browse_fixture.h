@@ -1,0 +1,113 @@
+// Whole screens of the class browser on the virtual terminal: a class tree
+// of teacher T1 in a fresh temporary volume, the program's help files in a
+// fresh current directory, and the screen read back as UTF-8 pictures.
+#pragma once
+
+#include "tests/rostview/class_tree.h"
+
+#include "platform/cp437.h"
+#include "platform/printer.h"
+#include "rostview/browse.h"
+#include "rostview/workarea.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rostview_testing {
+
+// One cell row (or part of one) as UTF-8, code page 437 glyphs turned into
+// their Unicode characters.
+inline std::string utf8(const std::string& cells) {
+    std::string out;
+    for (unsigned char c : cells) {
+        char32_t u = cp437_to_unicode(c);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The rows of a screen text (test_double_text, or an element of
+// seen_screens) as UTF-8, one string per row.
+inline std::vector<std::string> picture(const std::string& screen_text) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start <= screen_text.size()) {
+        std::size_t end = screen_text.find('\n', start);
+        if (end == std::string::npos) end = screen_text.size();
+        rows.push_back(utf8(screen_text.substr(start, end - start)));
+        start = end + 1;
+    }
+    rows.resize(25);
+    return rows;
+}
+
+inline std::filesystem::path source_dir() {
+    const char* dir = std::getenv("KVX_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+class browse_screens : public class_tree {
+  protected:
+    void SetUp() override {
+        class_tree::SetUp();
+        for (const char* name : {classes_help_file, members_help_file, print_help_file, save_help_file})
+            std::filesystem::copy_file(source_dir() / "rostview/help" / name, cwd.path() / name);
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(cwd.path());
+        program_help = HelpRecord{nullptr, '^', work_area};
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        printer_end_job();
+        class_tree::TearDown();
+    }
+
+    // A class of T1: its description file, and its user and menu files
+    // when given.
+    void make_class(const std::string& name, const std::string& description,
+                    const std::vector<std::string>& students, const std::vector<std::string>& menu_lines,
+                    bool with_menu = true) {
+        const std::string dir = "Classes/T1/" + name + "/";
+        write(dir + name + ".ITM", "1^" + description + "^\r\n");
+        if (!students.empty()) {
+            std::string records;
+            for (const auto& s : students) records += s;
+            write(dir + name + ".use", records);
+        }
+        if (with_menu) {
+            std::string menu;
+            for (const auto& line : menu_lines) menu += line + "\r\n";
+            write(dir + "S.MNU", menu);
+        }
+    }
+
+    // Runs browse_classes over the loaded catalogue; keys are typed one at
+    // a time as the screens wait for them, each screen kept in seen_screens.
+    void browse(std::vector<uint16_t> keys) {
+        answer_key_waits(std::move(keys));
+        browse_classes(class_count, "T1");
+    }
+
+    testing_support::temp_dir cwd;
+    std::filesystem::path old_cwd;
+    testing_support::temp_dir spool;
+    testing_support::scoped_env printer{"NW_PRINTER", spool.str() + "/printer.txt"};
+};
+
+// A program line of a class menu file.
+inline std::string program_line(const std::string& title, const std::string& id) {
+    return "\x81!" + title + "^W:\\APPS\\RUN.EXE^%V%G^:" + id;
+}
+
+} // namespace rostview_testing
