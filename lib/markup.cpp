@@ -7,26 +7,22 @@ namespace {
 
 std::array<std::string, markup_param_count> param_texts;
 
-bool is_whitespace(uint8_t c)
-{
+bool is_whitespace(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // A lead-in that came out of a parameter text is an ordinary character.
-bool look_ahead_is_lead_in(const markup_reader& r)
-{
+bool look_ahead_is_lead_in(const markup_reader& r) {
     return !r.look_ahead_from_param && r.look_ahead == static_cast<uint8_t>(r.lead_in);
 }
 
-uint8_t deliver(markup_reader& r, uint8_t c, bool from_param)
-{
+uint8_t deliver(markup_reader& r, uint8_t c, bool from_param) {
     r.look_ahead = c;
     r.look_ahead_from_param = from_param;
     return c;
 }
 
-uint8_t deliver_substituted(markup_reader& r)
-{
+uint8_t deliver_substituted(markup_reader& r) {
     const auto c = static_cast<uint8_t>(r.substitution.front());
     r.substitution.remove_prefix(1);
     if (r.substitution.empty()) {
@@ -37,8 +33,7 @@ uint8_t deliver_substituted(markup_reader& r)
 
 // Delivers the next character, replacing parameter marks by their texts; 0
 // at the end of the text, where the position stays.
-uint8_t read_char(markup_reader& r)
-{
+uint8_t read_char(markup_reader& r) {
     if (!r.substitution.empty()) {
         return deliver_substituted(r);
     }
@@ -62,8 +57,7 @@ uint8_t read_char(markup_reader& r)
     }
 }
 
-void read_token(markup_reader& r)
-{
+void read_token(markup_reader& r) {
     while (is_whitespace(r.look_ahead)) {
         read_char(r);
     }
@@ -97,8 +91,7 @@ void read_token(markup_reader& r)
     }
 }
 
-void syntax_error(std::string_view message)
-{
+void syntax_error(std::string_view message) {
     std::string line = "\r\nKVXMSG: ";
     line += message;
     line += "\r\n";
@@ -106,31 +99,28 @@ void syntax_error(std::string_view message)
     kbd_wait();
 }
 
-void emit(const markup_handler& handler, markup_event_kind kind)
-{
+void emit(const markup_handler& handler, markup_event_kind kind) {
     handler(markup_event{kind, {}});
 }
 
 // Reports the words of the current run; a header mark stands where a word
 // may and is passed over without an event.
-void take_words(markup_reader& r, const markup_handler& handler)
-{
+void take_words(markup_reader& r, const markup_handler& handler) {
     while (r.token == markup_token::word || r.token == markup_token::header_mark) {
         if (r.token == markup_token::word) {
-            handler(markup_event{markup_event_kind::word, std::string_view(r.word.data(), r.word_length)});
+            handler(markup_event{markup_event_kind::word,
+                                 std::string_view(r.word.data(), r.word_length)});
         }
         read_token(r);
     }
 }
 
-bool is_body_token(markup_token t)
-{
+bool is_body_token(markup_token t) {
     return t == markup_token::word || t == markup_token::header_mark ||
            t == markup_token::break_mark || t == markup_token::centre_mark;
 }
 
-void parse_title(markup_reader& r, const markup_handler& handler)
-{
+void parse_title(markup_reader& r, const markup_handler& handler) {
     if (r.token == markup_token::title_mark) {
         read_token(r);
         take_words(r, handler);
@@ -144,8 +134,7 @@ void parse_title(markup_reader& r, const markup_handler& handler)
     emit(handler, markup_event_kind::title_part_done);
 }
 
-void parse_body(markup_reader& r, const markup_handler& handler)
-{
+void parse_body(markup_reader& r, const markup_handler& handler) {
     if (!is_body_token(r.token)) {
         syntax_error("body missing");
     }
@@ -166,16 +155,13 @@ void parse_body(markup_reader& r, const markup_handler& handler)
                 syntax_error("$C expected");
             }
             break;
-        default:
-            take_words(r, handler);
-            break;
+        default: take_words(r, handler); break;
         }
     }
     emit(handler, markup_event_kind::body_done);
 }
 
-void parse_bottom(markup_reader& r, const markup_handler& handler)
-{
+void parse_bottom(markup_reader& r, const markup_handler& handler) {
     if (r.token == markup_token::bottom_mark) {
         emit(handler, markup_event_kind::bottom_opened);
         read_token(r);
@@ -191,8 +177,7 @@ void parse_bottom(markup_reader& r, const markup_handler& handler)
 
 } // namespace
 
-void markup_parse(markup_reader& reader, const markup_handler& handler)
-{
+void markup_parse(markup_reader& reader, const markup_handler& handler) {
     reader.position = 0;
     reader.substitution = {};
     reader.look_ahead = ' ';
@@ -207,8 +192,7 @@ void markup_parse(markup_reader& reader, const markup_handler& handler)
     }
 }
 
-void markup_set_params(const std::array<std::string_view, markup_param_count>& texts)
-{
+void markup_set_params(const std::array<std::string_view, markup_param_count>& texts) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string_view text = texts[i];
         param_texts[i] = std::string(text.substr(0, text.find('\0')));

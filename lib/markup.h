@@ -38,9 +38,9 @@ enum class markup_token : uint8_t {
 // The state of the reader over one text; the message box keeps it in its
 // layout state. markup_parse resets it before each pass.
 struct markup_reader {
-    std::string_view text;      // the text; it also ends at a zero byte
+    std::string_view text; // the text; it also ends at a zero byte
     char lead_in = '$';
-    std::size_t position = 0;   // next character of the text
+    std::size_t position = 0; // next character of the text
     uint8_t look_ahead = ' ';
     bool look_ahead_from_param = false; // a lead-in delivered from a parameter is no mark
     std::string_view substitution;      // rest of the parameter text being delivered
@@ -50,14 +50,14 @@ struct markup_reader {
 };
 
 enum class markup_event_kind : uint8_t {
-    pass_start,       // after the first token has been read
-    word,             // a word of the title, body, a centred block or the bottom line
-    title_closed,     // at the closing title mark
-    title_part_done,  // after the title, also when there is none
-    break_mark,       // a break mark of the body
+    pass_start,      // after the first token has been read
+    word,            // a word of the title, body, a centred block or the bottom line
+    title_closed,    // at the closing title mark
+    title_part_done, // after the title, also when there is none
+    break_mark,      // a break mark of the body
     centre_opened,
     centre_closed,
-    body_done,        // after the last item of the body
+    body_done, // after the last item of the body
     bottom_opened,
     bottom_part_done, // after the bottom line, also when there is none
 };

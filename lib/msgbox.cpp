@@ -54,16 +54,20 @@ msg_layout_state layout;
 // The line table of a box shown without a usable save area.
 std::array<uint8_t, msg_line_table_bytes> own_line_table;
 
-uint8_t* entry(int index)
-{
+uint8_t* entry(int index) {
     return layout.line_table.data() + index * msg_line_entry_bytes;
 }
-uint8_t& entry_column(int index) { return entry(index)[0]; }
-uint8_t& entry_length(int index) { return entry(index)[1]; }
-uint8_t* entry_text(int index) { return entry(index) + 2; }
+uint8_t& entry_column(int index) {
+    return entry(index)[0];
+}
+uint8_t& entry_length(int index) {
+    return entry(index)[1];
+}
+uint8_t* entry_text(int index) {
+    return entry(index) + 2;
+}
 
-void advance()
-{
+void advance() {
     if (layout.line_count == msg_max_lines) {
         layout.current_entry = no_entry; // the rest of the text is cut
         return;
@@ -72,8 +76,7 @@ void advance()
     ++layout.line_count;
 }
 
-void end_line()
-{
+void end_line() {
     if (layout.current_entry == no_entry) {
         return;
     }
@@ -86,8 +89,7 @@ void end_line()
     advance();
 }
 
-void append_word(std::string_view word)
-{
+void append_word(std::string_view word) {
     if (layout.current_entry == no_entry) {
         return;
     }
@@ -111,15 +113,13 @@ void append_word(std::string_view word)
     entry_length(layout.current_entry) = static_cast<uint8_t>(length);
 }
 
-void set_current_column(uint8_t column)
-{
+void set_current_column(uint8_t column) {
     if (layout.current_entry != no_entry) {
         entry_column(layout.current_entry) = column;
     }
 }
 
-void measure(const markup_event& e)
-{
+void measure(const markup_event& e) {
     switch (e.kind) {
     case markup_event_kind::pass_start:
         layout.total = 0;
@@ -133,9 +133,7 @@ void measure(const markup_event& e)
         layout.longest_word = std::max<uint16_t>(layout.longest_word, e.word.size());
         layout.total += e.word.size() + 1;
         break;
-    case markup_event_kind::title_closed:
-        layout.has_title = 1;
-        break;
+    case markup_event_kind::title_closed: layout.has_title = 1; break;
     case markup_event_kind::title_part_done:
         if (layout.total != 0) {
             layout.title_width = layout.total - 1;
@@ -143,17 +141,10 @@ void measure(const markup_event& e)
         }
         break;
     case markup_event_kind::break_mark:
-    case markup_event_kind::centre_closed:
-        ++layout.breaks;
-        break;
-    case markup_event_kind::centre_opened:
-        break;
-    case markup_event_kind::body_done:
-        layout.body_total = layout.total;
-        break;
-    case markup_event_kind::bottom_opened:
-        layout.has_bottom = 1;
-        break;
+    case markup_event_kind::centre_closed: ++layout.breaks; break;
+    case markup_event_kind::centre_opened: break;
+    case markup_event_kind::body_done: layout.body_total = layout.total; break;
+    case markup_event_kind::bottom_opened: layout.has_bottom = 1; break;
     case markup_event_kind::bottom_part_done: {
         const uint16_t d = layout.total - layout.body_total;
         layout.bottom_width = d != 0 ? d - 1 : 0;
@@ -163,8 +154,7 @@ void measure(const markup_event& e)
     }
 }
 
-void lay_out(const markup_event& e)
-{
+void lay_out(const markup_event& e) {
     switch (e.kind) {
     case markup_event_kind::pass_start:
         layout.line_count = 1;
@@ -177,21 +167,15 @@ void lay_out(const markup_event& e)
             entry_length(i) = 0;
         }
         break;
-    case markup_event_kind::word:
-        append_word(e.word);
-        break;
+    case markup_event_kind::word: append_word(e.word); break;
     case markup_event_kind::title_closed:
         set_current_column(0);
         advance();
         break;
-    case markup_event_kind::title_part_done:
-        advance();
-        break;
+    case markup_event_kind::title_part_done: advance(); break;
     case markup_event_kind::break_mark:
     case markup_event_kind::centre_opened:
-    case markup_event_kind::body_done:
-        end_line();
-        break;
+    case markup_event_kind::body_done: end_line(); break;
     case markup_event_kind::centre_closed:
         set_current_column(0);
         end_line();
@@ -200,13 +184,11 @@ void lay_out(const markup_event& e)
         advance();
         set_current_column(0);
         break;
-    case markup_event_kind::bottom_part_done:
-        break;
+    case markup_event_kind::bottom_part_done: break;
     }
 }
 
-void on_event(const markup_event& e)
-{
+void on_event(const markup_event& e) {
     if (layout.pass == msg_pass::measuring) {
         measure(e);
     } else {
@@ -214,8 +196,7 @@ void on_event(const markup_event& e)
     }
 }
 
-void centre_lines()
-{
+void centre_lines() {
     const uint16_t w = layout.inner_width;
     for (int i = 0; i < layout.line_count; ++i) {
         if (entry_column(i) != 0) {
@@ -233,8 +214,7 @@ void centre_lines()
     }
 }
 
-bool has_letter(char letter)
-{
+bool has_letter(char letter) {
     return std::find(layout.placement.begin(), layout.placement.end() - 1, letter) !=
            layout.placement.end() - 1;
 }
@@ -242,8 +222,7 @@ bool has_letter(char letter)
 // Places the box by the anchor and its letters, then moves a box that would
 // stick out of the screen back onto it (the box is never larger than the
 // screen).
-void place_box()
-{
+void place_box() {
     const int w = layout.inner_width;
     const int l = layout.line_count;
     if (layout.anchor_column == 0 && layout.anchor_row == 0) {
@@ -284,33 +263,26 @@ void place_box()
     scr_set_window(layout.left, layout.top, layout.right, layout.bottom);
 }
 
-uint8_t style_attribute(char style)
-{
+uint8_t style_attribute(char style) {
     const bool mono = screen_state.video_segment == 0xB000;
     switch (style) {
     case 'H':
-    case 'h':
-        return mono ? 0x07 : 0x20;
+    case 'h': return mono ? 0x07 : 0x20;
     case 'N':
-    case 'n':
-        return mono ? 0x70 : 0x30;
+    case 'n': return mono ? 0x70 : 0x30;
     case 'W':
-    case 'w':
-        return mono ? 0x70 : 0x0E;
-    default:
-        return mono ? 0x0F : 0x4F;
+    case 'w': return mono ? 0x70 : 0x0E;
+    default: return mono ? 0x0F : 0x4F;
     }
 }
 
-uint16_t cell_offset(int row, int column)
-{
+uint16_t cell_offset(int row, int column) {
     return static_cast<uint16_t>(((row - 1) * screen_state.columns + (column - 1)) * 2);
 }
 
 // Copies the rectangle between the screen and the saved rectangle, row by
 // row from the top, each row from left to right, character byte first.
-void save_rectangle()
-{
+void save_rectangle() {
     std::size_t i = 0;
     for (int r = layout.top; r <= layout.bottom; ++r) {
         for (int c = layout.left; c <= layout.right; ++c) {
@@ -321,20 +293,19 @@ void save_rectangle()
     }
 }
 
-void restore_rectangle()
-{
+void restore_rectangle() {
     std::size_t i = 0;
     for (int r = layout.top; r <= layout.bottom; ++r) {
         for (int c = layout.left; c <= layout.right; ++c) {
-            const uint16_t word = static_cast<uint16_t>(layout.saved_rect[i] | layout.saved_rect[i + 1] << 8);
+            const uint16_t word =
+                static_cast<uint16_t>(layout.saved_rect[i] | layout.saved_rect[i + 1] << 8);
             scr_store_word(cell_offset(r, c), word);
             i += 2;
         }
     }
 }
 
-void draw_box()
-{
+void draw_box() {
     const int width = layout.rect_width;
     const int height = layout.rect_height;
     scr_clear();
@@ -366,15 +337,13 @@ void draw_box()
     }
 }
 
-void keep_screen_state()
-{
-    layout.kept = {screen_state.window_top, screen_state.window_left, screen_state.window_bottom,
-                   screen_state.window_right, screen_state.offset,    screen_state.row,
+void keep_screen_state() {
+    layout.kept = {screen_state.window_top,   screen_state.window_left, screen_state.window_bottom,
+                   screen_state.window_right, screen_state.offset,      screen_state.row,
                    screen_state.column,       screen_state.attribute};
 }
 
-void put_back_screen_state()
-{
+void put_back_screen_state() {
     screen_state.window_top = layout.kept.window_top;
     screen_state.window_left = layout.kept.window_left;
     screen_state.window_bottom = layout.kept.window_bottom;
@@ -388,8 +357,7 @@ void put_back_screen_state()
 // Decides where the line table lives and whether the rectangle can be saved;
 // a save area too small for the whole rectangle cuts the box's lines so that
 // it fits.
-void fit_save_area(std::span<uint8_t> save_area)
-{
+void fit_save_area(std::span<uint8_t> save_area) {
     layout.saved_rect = {};
     if (save_area.size() < msg_line_table_bytes) {
         return;
@@ -406,8 +374,7 @@ void fit_save_area(std::span<uint8_t> save_area)
 } // namespace
 
 void msg_show(std::string_view text, uint16_t length, char lead_in, char style,
-              std::span<uint8_t> save_area)
-{
+              std::span<uint8_t> save_area) {
     keep_screen_state();
     layout.reader.lead_in = lead_in;
     layout.reader.text = text.substr(0, length);
@@ -453,15 +420,13 @@ void msg_show(std::string_view text, uint16_t length, char lead_in, char style,
     layout.anchor_row = 0;
 }
 
-void msg_close()
-{
+void msg_close() {
     if (!layout.saved_rect.empty()) {
         restore_rectangle();
     }
 }
 
-void msg_place(std::string_view letters, int column, int row)
-{
+void msg_place(std::string_view letters, int column, int row) {
     if (letters.size() > 2) {
         return;
     }
@@ -482,7 +447,6 @@ void msg_place(std::string_view letters, int column, int row)
 
 void msg_set_params(std::string_view, uint16_t, char, char, std::span<uint8_t>,
                     std::string_view param1, std::string_view param2, std::string_view param3,
-                    std::string_view param4, std::string_view param5, std::string_view param6)
-{
+                    std::string_view param4, std::string_view param5, std::string_view param6) {
     markup_set_params({param1, param2, param3, param4, param5, param6});
 }

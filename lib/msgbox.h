@@ -19,8 +19,7 @@ inline constexpr std::size_t msg_line_entry_bytes = 2 + msg_max_line_length;
 inline constexpr std::size_t msg_line_table_bytes = msg_max_lines * msg_line_entry_bytes;
 
 // Save area needed by a box of the given size in columns and rows.
-constexpr std::size_t msg_save_area_bytes(int width, int height)
-{
+constexpr std::size_t msg_save_area_bytes(int width, int height) {
     return msg_line_table_bytes + 2 * static_cast<std::size_t>(width) * height;
 }
 
@@ -58,6 +57,6 @@ void msg_place(std::string_view letters, int column, int row);
 // (digit d selects the d-th text; each text ends at its first zero byte).
 // The first five arguments are those of msg_show and are ignored.
 void msg_set_params(std::string_view text, uint16_t length, char lead_in, char style,
-                    std::span<uint8_t> save_area, std::string_view param1,
-                    std::string_view param2, std::string_view param3, std::string_view param4,
-                    std::string_view param5, std::string_view param6);
+                    std::span<uint8_t> save_area, std::string_view param1, std::string_view param2,
+                    std::string_view param3, std::string_view param4, std::string_view param5,
+                    std::string_view param6);

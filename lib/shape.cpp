@@ -10,8 +10,7 @@ namespace {
 // otherwise wrap around forever for a value near the top of the range.
 constexpr int max_steps = 64;
 
-layout_number negated(layout_number x)
-{
+layout_number negated(layout_number x) {
     x.sign = x.sign == 0 ? 1 : 0;
     return x;
 }
@@ -23,8 +22,7 @@ struct iteration_history {
     int count = 0;
 
     // Records x; true when x was seen before or the bound is reached.
-    bool repeats_or_full(layout_number x)
-    {
+    bool repeats_or_full(layout_number x) {
         for (int i = 0; i < count; ++i) {
             if (seen[i] == x) {
                 return true;
@@ -40,8 +38,7 @@ struct iteration_history {
 
 } // namespace
 
-layout_number num_normalise(layout_number x)
-{
+layout_number num_normalise(layout_number x) {
     if ((x.mantissa & 0x80000000u) != 0) {
         x.mantissa >>= 1;
         ++x.exponent;
@@ -56,13 +53,11 @@ layout_number num_normalise(layout_number x)
     return x;
 }
 
-layout_number num_from_int(uint32_t v)
-{
+layout_number num_from_int(uint32_t v) {
     return num_normalise(layout_number{128, 1, v});
 }
 
-uint32_t num_to_int(layout_number x)
-{
+uint32_t num_to_int(layout_number x) {
     if (x.exponent == 128) {
         return x.mantissa;
     }
@@ -73,16 +68,14 @@ uint32_t num_to_int(layout_number x)
     return shift >= 32 ? 0 : x.mantissa >> shift;
 }
 
-std::strong_ordering num_compare_magnitude(layout_number a, layout_number b)
-{
+std::strong_ordering num_compare_magnitude(layout_number a, layout_number b) {
     if (a.exponent != b.exponent) {
         return a.exponent <=> b.exponent;
     }
     return a.mantissa <=> b.mantissa;
 }
 
-std::strong_ordering num_compare_signed(layout_number a, layout_number b)
-{
+std::strong_ordering num_compare_signed(layout_number a, layout_number b) {
     if (a.sign == 0 && b.sign == 0) {
         std::swap(a, b);
     }
@@ -94,8 +87,7 @@ std::strong_ordering num_compare_signed(layout_number a, layout_number b)
     return a.mantissa <=> b.mantissa;
 }
 
-layout_number num_add(layout_number a, layout_number b)
-{
+layout_number num_add(layout_number a, layout_number b) {
     const bool a_larger = num_compare_magnitude(a, b) != std::strong_ordering::less;
     const layout_number x = a_larger ? a : b;
     const layout_number y = a_larger ? b : a;
@@ -111,13 +103,11 @@ layout_number num_add(layout_number a, layout_number b)
     return num_normalise(result);
 }
 
-layout_number num_subtract(layout_number a, layout_number b)
-{
+layout_number num_subtract(layout_number a, layout_number b) {
     return num_add(a, negated(b));
 }
 
-layout_number num_multiply(layout_number a, layout_number b)
-{
+layout_number num_multiply(layout_number a, layout_number b) {
     layout_number result;
     result.sign = a.sign == b.sign ? 1 : 0;
     if (a.exponent == 0 || b.exponent == 0) {
@@ -132,8 +122,7 @@ layout_number num_multiply(layout_number a, layout_number b)
     return num_normalise(result);
 }
 
-layout_number num_reciprocal(layout_number a)
-{
+layout_number num_reciprocal(layout_number a) {
     layout_number x = num_tenth;
     layout_number p = num_ten;
     for (int step = 0; step < max_steps && num_compare_signed(a, p) != std::strong_ordering::less;
@@ -156,13 +145,11 @@ layout_number num_reciprocal(layout_number a)
     }
 }
 
-layout_number num_divide(layout_number a, layout_number b)
-{
+layout_number num_divide(layout_number a, layout_number b) {
     return num_multiply(a, num_reciprocal(b));
 }
 
-layout_number num_square_root(layout_number a)
-{
+layout_number num_square_root(layout_number a) {
     layout_number x = num_one;
     iteration_history history;
     history.repeats_or_full(x);
@@ -179,13 +166,11 @@ layout_number num_square_root(layout_number a)
     }
 }
 
-layout_number num_square(layout_number x)
-{
+layout_number num_square(layout_number x) {
     return num_multiply(x, x);
 }
 
-uint16_t shape_rule(uint16_t n, uint16_t t, uint16_t k)
-{
+uint16_t shape_rule(uint16_t n, uint16_t t, uint16_t k) {
     if (n == 0) {
         return 0;
     }

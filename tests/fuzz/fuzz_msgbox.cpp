@@ -23,8 +23,7 @@ namespace {
 
 void drop_stderr(const char*, std::size_t) {}
 
-bool same_state(const screen_state_fields& a, const screen_state_fields& b)
-{
+bool same_state(const screen_state_fields& a, const screen_state_fields& b) {
     return a.window_top == b.window_top && a.window_left == b.window_left &&
            a.window_bottom == b.window_bottom && a.window_right == b.window_right &&
            a.offset == b.offset && a.row == b.row && a.column == b.column &&
@@ -33,8 +32,7 @@ bool same_state(const screen_state_fields& a, const screen_state_fields& b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 6) {
         return 0;
     }
@@ -58,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char style = static_cast<char>(data[1] & 0x7F);
     // Sizes around the line table and the screen, each allocated exactly so
     // that the address sanitizer sees any write beyond it.
-    constexpr std::array<std::size_t, 8> sizes{0, 100, msg_line_table_bytes, 1932, 2500, 4000,
-                                               5120, msg_save_area_bytes(80, 25)};
+    constexpr std::array<std::size_t, 8> sizes{0,    100,  msg_line_table_bytes,       1932, 2500,
+                                               4000, 5120, msg_save_area_bytes(80, 25)};
     std::vector<uint8_t> save_area(sizes[data[2] % sizes.size()]);
     if (data[3] & 0x80) {
         const char letters[] = {"NSEWnsewX"[data[3] % 9], "NSEWnsewX"[data[3] / 9 % 9], 'S'};

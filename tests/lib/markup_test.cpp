@@ -12,8 +12,7 @@ namespace {
 
 std::string captured_stderr;
 
-void capture_stderr(const char* data, std::size_t len)
-{
+void capture_stderr(const char* data, std::size_t len) {
     captured_stderr.append(data, len);
 }
 
@@ -22,9 +21,8 @@ void capture_stderr(const char* data, std::size_t len)
 // opened / closed, "b" body done, "B" bottom opened, "e" bottom part done.
 // Every key wait notes how much of the error output had been written.
 class MarkupTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         test_double_install();
         captured_stderr.clear();
         dos_set_stderr_sink(capture_stderr);
@@ -33,20 +31,19 @@ protected:
             test_double_push_key(0x1C0D);
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         dos_set_stderr_sink(nullptr);
         markup_set_params({});
     }
 
-    std::string parse(std::string_view text, char lead_in)
-    {
+    std::string parse(std::string_view text, char lead_in) {
         markup_reader reader;
         reader.text = text;
         reader.lead_in = lead_in;
         std::string events;
         markup_parse(reader, [&events](const markup_event& e) {
-            static constexpr const char* names[] = {"S", "w:", "T", "t", "N", "C(", "C)", "b", "B", "e"};
+            static constexpr const char* names[] = {"S",  "w:", "T", "t", "N",
+                                                    "C(", "C)", "b", "B", "e"};
             events += names[static_cast<int>(e.kind)];
             events += e.word;
             events += ' ';
@@ -57,8 +54,7 @@ protected:
     std::vector<std::size_t> waits_after;
 };
 
-std::string errors(std::initializer_list<std::string_view> messages)
-{
+std::string errors(std::initializer_list<std::string_view> messages) {
     std::string out;
     for (const auto m : messages) {
         out += "\r\nKVXMSG: ";
@@ -75,22 +71,27 @@ struct parse_case {
     std::initializer_list<std::string_view> errors;
 };
 
-TEST_F(MarkupTest, ReportsTheEventsAndErrorsOfEachText)
-{
+TEST_F(MarkupTest, ReportsTheEventsAndErrorsOfEachText) {
     using namespace std::string_view_literals;
     const parse_case cases[] = {
-        {"There are no classes for this user at this time.$b[Esc] = Continue$b", '$',
+        {"There are no classes for this user at this time.$b[Esc] = Continue$b",
+         '$',
          "S t w:There w:are w:no w:classes w:for w:this w:user w:at w:this w:time. b B "
          "w:[Esc] w:= w:Continue e ",
          {}},
-        {"^tFile Not Found^tThe message file specified could not be located.", '^',
+        {"^tFile Not Found^tThe message file specified could not be located.",
+         '^',
          "S w:File w:Not w:Found T t w:The w:message w:file w:specified w:could w:not w:be "
          "w:located. b e ",
          {}},
-        {"$TError !$Tline one$N$Nline two$BPress$B", '$',
-         "S w:Error w:! T t w:line w:one N N w:line w:two b B w:Press e ", {}},
+        {"$TError !$Tline one$N$Nline two$BPress$B",
+         '$',
+         "S w:Error w:! T t w:line w:one N N w:line w:two b B w:Press e ",
+         {}},
         {"$cone$C$Nthree more words", '$', "S t C( w:one C) N w:three w:more w:words b e ", {}},
-        {"$Ttitle$H$T$Hword$Cx$Hy$C$B$Hz$B", '$', "S w:title T t w:word C( w:x w:y C) b B w:z e ",
+        {"$Ttitle$H$T$Hword$Cx$Hy$C$B$Hz$B",
+         '$',
+         "S w:title T t w:word C( w:x w:y C) b B w:z e ",
          {}},
         {"time.$bEnd$b", '$', "S t w:time. b B w:End e ", {}},
         {"  \t\r\n a \n\n\t b  ", '$', "S t w:a w:b b e ", {}},
@@ -113,7 +114,8 @@ TEST_F(MarkupTest, ReportsTheEventsAndErrorsOfEachText)
         {"a$Bb$Nc", '$', "S t w:a b B w:b e ", {"$B expected", "some strange ending!"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\" lead-in '" << c.lead_in << "'");
+        SCOPED_TRACE(testing::Message()
+                     << "text \"" << c.text << "\" lead-in '" << c.lead_in << "'");
         captured_stderr.clear();
         waits_after.clear();
         EXPECT_EQ(parse(c.text, c.lead_in), c.events);
@@ -129,15 +131,13 @@ TEST_F(MarkupTest, ReportsTheEventsAndErrorsOfEachText)
     }
 }
 
-TEST_F(MarkupTest, KeepsTheFirst40CharactersOfAWord)
-{
+TEST_F(MarkupTest, KeepsTheFirst40CharactersOfAWord) {
     const std::string long_word(40, 'x');
     EXPECT_EQ(parse(long_word + "yyyyy next", '$'), "S t w:" + long_word + " w:next b e ");
     EXPECT_EQ(parse("$T" + long_word + "zz$T$Nx", '$'), "S w:" + long_word + " T t N w:x b e ");
 }
 
-TEST_F(MarkupTest, ReplacesParameterMarksByTheirTexts)
-{
+TEST_F(MarkupTest, ReplacesParameterMarksByTheirTexts) {
     markup_set_params({"one", "", "x$By", std::string_view("p\0q", 3), "", "six"});
     EXPECT_EQ(parse("a$1b", '$'), "S t w:aoneb b e ");
     EXPECT_EQ(parse("a$2b", '$'), "S t w:ab b e ");

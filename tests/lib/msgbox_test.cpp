@@ -16,8 +16,7 @@ namespace {
 
 std::string captured_stderr;
 
-void capture_stderr(const char* data, std::size_t len)
-{
+void capture_stderr(const char* data, std::size_t len) {
     captured_stderr.append(data, len);
 }
 
@@ -26,8 +25,7 @@ struct box_corners {
     friend bool operator==(const box_corners&, const box_corners&) = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const box_corners& b)
-{
+std::ostream& operator<<(std::ostream& out, const box_corners& b) {
     return out << "columns " << b.left << "-" << b.right << ", rows " << b.top << "-" << b.bottom;
 }
 
@@ -40,12 +38,11 @@ const std::string keepdirs_error_text =
 // A screen of varied characters and attributes, none of them a frame
 // character, so that every cell the box covers or restores shows.
 class MsgBoxTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { install(false); }
     void TearDown() override { dos_set_stderr_sink(nullptr); }
 
-    void install(bool monochrome)
-    {
+    void install(bool monochrome) {
         test_double_install({.monochrome = monochrome});
         screen_state = screen_state_fields{};
         scr_set_window(1, 1, 80, 25);
@@ -66,8 +63,7 @@ protected:
         before_state = screen_state;
     }
 
-    static std::vector<uint8_t> attributes()
-    {
+    static std::vector<uint8_t> attributes() {
         std::vector<uint8_t> out;
         for (int r = 1; r <= 25; ++r) {
             for (int c = 1; c <= 80; ++c) {
@@ -78,8 +74,7 @@ protected:
     }
 
     // The corners of the one frame on the screen.
-    static box_corners find_box()
-    {
+    static box_corners find_box() {
         box_corners b{0, 0, 0, 0};
         for (int r = 1; r <= 25; ++r) {
             const std::string row = test_double_row(r);
@@ -98,8 +93,7 @@ protected:
     // Checks the frame, the text area (one string of the inner width per
     // line), the attribute of every box cell and that nothing outside the
     // box changed.
-    void expect_box(const box_corners& b, const std::vector<std::string>& lines, uint8_t attr)
-    {
+    void expect_box(const box_corners& b, const std::vector<std::string>& lines, uint8_t attr) {
         ASSERT_EQ(find_box(), b);
         const int width = b.right - b.left + 1;
         EXPECT_EQ(test_double_text_at(b.top, b.left, width),
@@ -132,8 +126,7 @@ protected:
         expect_state_unchanged();
     }
 
-    void expect_state_unchanged()
-    {
+    void expect_state_unchanged() {
         EXPECT_EQ(screen_state.window_top, before_state.window_top);
         EXPECT_EQ(screen_state.window_left, before_state.window_left);
         EXPECT_EQ(screen_state.window_bottom, before_state.window_bottom);
@@ -144,15 +137,13 @@ protected:
         EXPECT_EQ(screen_state.attribute, before_state.attribute);
     }
 
-    void expect_screen_restored()
-    {
+    void expect_screen_restored() {
         EXPECT_EQ(test_double_screen(), before);
         EXPECT_EQ(attributes(), before_attrs);
         expect_state_unchanged();
     }
 
-    void show(std::string_view text, char lead_in, char style = 'N')
-    {
+    void show(std::string_view text, char lead_in, char style = 'N') {
         msg_show(text, static_cast<uint16_t>(text.size()), lead_in, style, save_area);
     }
 
@@ -171,23 +162,34 @@ struct geometry_case {
     std::string errors;
 };
 
-TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms)
-{
+TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms) {
     const std::string T = "\r\nKVXMSG: $T expected\r\n";
     const std::string M = "\r\nKVXMSG: body missing\r\n";
     const geometry_case cases[] = {
-        {"no classes", "There are no classes for this user at this time.$b[Esc] = Continue$b", '$',
+        {"no classes",
+         "There are no classes for this user at this time.$b[Esc] = Continue$b",
+         '$',
          {28, 9, 53, 16},
          {std::string(18, ' '), "There are no      ", "classes for this  ", "user at this time.",
           std::string(18, ' '), " [Esc] = Continue "},
          ""},
-        {"please wait", "Please Wait..", ' ', {29, 11, 51, 15},
-         {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')}, ""},
-        {"report saved", "Please wait ...  The Report is being saved.", '^', {29, 10, 51, 16},
+        {"please wait",
+         "Please Wait..",
+         ' ',
+         {29, 11, 51, 15},
+         {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')},
+         ""},
+        {"report saved",
+         "Please wait ...  The Report is being saved.",
+         '^',
+         {29, 10, 51, 16},
          {std::string(15, ' '), "Please wait ...", "The Report is  ", "being saved.   ",
           std::string(15, ' ')},
          ""},
-        {"keepdirs error", keepdirs_error_text, '$', {18, 6, 62, 19},
+        {"keepdirs error",
+         keepdirs_error_text,
+         '$',
+         {18, 6, 62, 19},
          {"               Error !               ", std::string(37, ' '),
           "An error occurred copying the 0 byte ", "files to the server to preserve empty",
           "directories during the backup.       ", std::string(37, ' '),
@@ -195,11 +197,22 @@ TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms)
           "Correct the problem and run the      ", "program again.                       ",
           std::string(37, ' '), "      Press [Esc] to continue.       "},
          ""},
-        {"unclosed title", "$Ttwo words", '$', {29, 11, 51, 15},
-         {"two words      ", std::string(15, ' '), std::string(15, ' ')}, T + M + T + M},
-        {"empty text", "", '$', {29, 11, 51, 15},
-         {std::string(15, ' '), std::string(15, ' '), std::string(15, ' ')}, M + M},
-        {"centred block first", "$CHelp$C$Nsee the keys", '$', {29, 9, 51, 16},
+        {"unclosed title",
+         "$Ttwo words",
+         '$',
+         {29, 11, 51, 15},
+         {"two words      ", std::string(15, ' '), std::string(15, ' ')},
+         T + M + T + M},
+        {"empty text",
+         "",
+         '$',
+         {29, 11, 51, 15},
+         {std::string(15, ' '), std::string(15, ' '), std::string(15, ' ')},
+         M + M},
+        {"centred block first",
+         "$CHelp$C$Nsee the keys",
+         '$',
+         {29, 9, 51, 16},
          {std::string(15, ' '), std::string(15, ' '), "     Help      ", std::string(15, ' '),
           "see the keys   ", std::string(15, ' ')},
          ""},
@@ -215,8 +228,7 @@ TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms)
     }
 }
 
-TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly)
-{
+TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly) {
     struct place_case {
         std::string_view letters;
         int column, row;
@@ -245,8 +257,7 @@ TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly)
     }
 }
 
-TEST_F(MsgBoxTest, ColoursFollowTheStyleAndTheAdapter)
-{
+TEST_F(MsgBoxTest, ColoursFollowTheStyleAndTheAdapter) {
     struct colour_case {
         char style;
         bool monochrome;
@@ -258,18 +269,18 @@ TEST_F(MsgBoxTest, ColoursFollowTheStyleAndTheAdapter)
                           colour_case{'x', false, 0x4F}, colour_case{'H', true, 0x07},
                           colour_case{'n', true, 0x70}, colour_case{'W', true, 0x70},
                           colour_case{'E', true, 0x0F}, colour_case{'?', true, 0x0F}}) {
-        SCOPED_TRACE(testing::Message() << "style " << c.style << (c.monochrome ? " mono" : " colour"));
+        SCOPED_TRACE(testing::Message()
+                     << "style " << c.style << (c.monochrome ? " mono" : " colour"));
         install(c.monochrome);
         show("Please Wait..", ' ', c.style);
-        expect_box({29, 11, 51, 15}, {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')},
-                   c.attr);
+        expect_box({29, 11, 51, 15},
+                   {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')}, c.attr);
         msg_close();
         expect_screen_restored();
     }
 }
 
-TEST_F(MsgBoxTest, UsesOnlyTheGivenLength)
-{
+TEST_F(MsgBoxTest, UsesOnlyTheGivenLength) {
     const std::string text = "Short text.$bLonger bottom line$b";
     msg_show(text, 17, '$', 'N', save_area);
     EXPECT_EQ(captured_stderr, "\r\nKVXMSG: $B expected\r\n\r\nKVXMSG: $B expected\r\n");
@@ -284,8 +295,7 @@ TEST_F(MsgBoxTest, UsesOnlyTheGivenLength)
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, CutsATextOfMoreThan23LinesAndFillsLinesTo72)
-{
+TEST_F(MsgBoxTest, CutsATextOfMoreThan23LinesAndFillsLinesTo72) {
     std::string text;
     for (int i = 1; i <= 30; ++i) {
         text += "line" + std::to_string(i) + "$N";
@@ -314,8 +324,7 @@ TEST_F(MsgBoxTest, CutsATextOfMoreThan23LinesAndFillsLinesTo72)
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, ShowsOnlyTheRowsThatTheSaveAreaCanHold)
-{
+TEST_F(MsgBoxTest, ShowsOnlyTheRowsThatTheSaveAreaCanHold) {
     save_area.assign(msg_save_area_bytes(23, 5) - 1, 0);
     show("Please Wait..", ' ');
     expect_box({29, 11, 51, 14}, {std::string(15, ' '), "Please Wait..  "}, 0x30);
@@ -334,15 +343,14 @@ TEST_F(MsgBoxTest, ShowsOnlyTheRowsThatTheSaveAreaCanHold)
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, WithoutAUsableSaveAreaDrawsAndRestoresNothing)
-{
+TEST_F(MsgBoxTest, WithoutAUsableSaveAreaDrawsAndRestoresNothing) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{100}, msg_line_table_bytes}) {
         SCOPED_TRACE(testing::Message() << "save area of " << size << " bytes");
         install(false);
         std::vector<uint8_t> area(size, 0xA5);
         msg_show("Please Wait..", 13, ' ', 'N', area);
-        expect_box({29, 11, 51, 15}, {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')},
-                   0x30);
+        expect_box({29, 11, 51, 15},
+                   {std::string(15, ' '), "Please Wait..  ", std::string(15, ' ')}, 0x30);
         msg_close();
         EXPECT_EQ(find_box(), (box_corners{29, 11, 51, 15}));
         if (size < msg_line_table_bytes) {
@@ -351,17 +359,15 @@ TEST_F(MsgBoxTest, WithoutAUsableSaveAreaDrawsAndRestoresNothing)
     }
 }
 
-TEST_F(MsgBoxTest, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt)
-{
+TEST_F(MsgBoxTest, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt) {
     struct place_case {
         std::string_view letters;
         int column, row;
         box_corners box;
     };
-    for (const auto& c : {place_case{"SE", 75, 24, {58, 21, 80, 25}},
-                          place_case{"NW", 3, 2, {1, 1, 23, 5}},
-                          place_case{"", 1, 25, {1, 21, 23, 25}},
-                          place_case{"W", 80, 1, {57, 1, 79, 5}}}) {
+    for (const auto& c :
+         {place_case{"SE", 75, 24, {58, 21, 80, 25}}, place_case{"NW", 3, 2, {1, 1, 23, 5}},
+          place_case{"", 1, 25, {1, 21, 23, 25}}, place_case{"W", 80, 1, {57, 1, 79, 5}}}) {
         SCOPED_TRACE(testing::Message() << "\"" << c.letters << "\" " << c.column << "," << c.row);
         msg_place(c.letters, c.column, c.row);
         show("Please Wait..", ' ');
@@ -371,8 +377,7 @@ TEST_F(MsgBoxTest, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt)
     }
 }
 
-TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses)
-{
+TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses) {
     std::vector<uint8_t> other_area(5120);
     show("There are no classes for this user at this time.$b[Esc] = Continue$b", '$');
     const std::vector<std::string> with_first = test_double_screen();
@@ -383,8 +388,7 @@ TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses)
     EXPECT_EQ(test_double_screen(), with_first);
 }
 
-TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile)
-{
+TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
     // The file's CR LF pairs arrive as line feeds; the cut falls inside the
     // bottom line, whose closing mark is lost.
     std::string delivered = "^tHelp^t";
@@ -404,7 +408,8 @@ TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile)
     std::vector<char> buffer(2000);
     const unsigned read = load_text_file(name.c_str(), buffer.data(), 2000);
     ASSERT_EQ(read, 2000u);
-    msg_show(std::string_view(buffer.data(), read), static_cast<uint16_t>(read), '^', 'H', save_area);
+    msg_show(std::string_view(buffer.data(), read), static_cast<uint16_t>(read), '^', 'H',
+             save_area);
     EXPECT_EQ(captured_stderr, "\r\nKVXMSG: $B expected\r\n\r\nKVXMSG: $B expected\r\n");
     const box_corners box = find_box();
     EXPECT_EQ(box.top, 1);
