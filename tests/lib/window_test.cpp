@@ -4,10 +4,12 @@
 #include "lib/window.h"
 #include "platform/test_double.h"
 #include "tests/lib/screen_script.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -633,6 +635,73 @@ TEST_F(WindowEngine, TitlesAndTemplatesLongerThanTheListStayInsideTheWindow) {
         EXPECT_GE(left.current_item, count > 0 ? 0 : -1);
         EXPECT_LT(left.current_item, count > 0 ? count : 0);
         EXPECT_GE(left.top_item, 0);
+    }
+}
+
+TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
+    testing_support::temp_dir dir;
+    const std::string present = (dir.path() / "ROSTVIEW.HLP").string();
+    {
+        std::ofstream out(present);
+        out << "Class list help. Press Esc.";
+    }
+    const std::string missing = (dir.path() / "MISSING.HLP").string();
+    struct help_case {
+        const char* name;
+        const char* file;
+        bool record;
+        bool save_area;
+        size_t tones;
+        bool box;
+    };
+    const std::vector<help_case> cases = {
+        {"help file", present.c_str(), true, true, 2, true},
+        {"missing help file", missing.c_str(), true, true, 1, false},
+        {"no help record", present.c_str(), false, true, 1, false},
+    };
+    for (const help_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<uint8_t> area(5120);
+        HelpRecord help{c.file, '^', area};
+        table = std::make_unique<item_table>(5);
+        list = class_list();
+        list.item_count = 5;
+        list.items = table->items.data();
+        window = full_window(class_title, class_keys, 1, &list);
+        window.help = c.record ? &help : nullptr;
+        // With a box up: two keys that are not Esc, then Esc closes it.
+        std::vector<uint16_t> keys = {bios::f1};
+        if (c.box) {
+            keys.insert(keys.end(), {'x', bios::down, bios::esc});
+        }
+        keys.insert(keys.end(), {bios::down, bios::esc});
+        key_script run(keys);
+        win_run(window);
+        EXPECT_EQ(tones_sounded(), c.tones);
+        // Keys read in the box do not move the list; the Down after it does.
+        EXPECT_EQ(list.current_item, 1);
+        EXPECT_EQ(list.result, 27);
+        const screen_shot& before = run.shots.at(0);
+        const screen_shot& after = run.before_last();
+        if (c.box) {
+            const screen_shot& box = run.shots.at(1);
+            bool found = false;
+            for (int r = 1; r <= 25 && !found; ++r) {
+                const size_t at = box.rows[r - 1].find("Press Esc.");
+                if (at != std::string::npos) {
+                    found = true;
+                    EXPECT_EQ(box.attr(r, static_cast<int>(at) + 1), 0x20);
+                }
+            }
+            EXPECT_TRUE(found);
+        }
+        // Closing the box gives the screen back; only the highlight moved.
+        for (int r = 1; r <= 25; ++r) {
+            if (r != 4 && r != 5 && r != 23 && r != 3) {
+                EXPECT_EQ(after.rows[r - 1], before.rows[r - 1]) << "row " << r;
+            }
+        }
     }
 }
 
