@@ -643,7 +643,7 @@ TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
     const std::string present = (dir.path() / "ROSTVIEW.HLP").string();
     {
         std::ofstream out(present);
-        out << "Class list help. Press Esc.";
+        out << "Listhelp";
     }
     const std::string missing = (dir.path() / "MISSING.HLP").string();
     struct help_case {
@@ -688,7 +688,7 @@ TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
             const screen_shot& box = run.shots.at(1);
             bool found = false;
             for (int r = 1; r <= 25 && !found; ++r) {
-                const size_t at = box.rows[r - 1].find("Press Esc.");
+                const size_t at = box.rows[r - 1].find("Listhelp");
                 if (at != std::string::npos) {
                     found = true;
                     EXPECT_EQ(box.attr(r, static_cast<int>(at) + 1), 0x20);
