@@ -95,7 +95,9 @@ TEST_F(Walk, RemoveDeletesOnlyZeroLengthFillers) {
     for (const auto& e : entries) {
         SCOPED_TRACE(e.path);
         EXPECT_EQ(exists(e.path), !e.deleted);
-        if (!e.deleted) EXPECT_EQ(tmp.read(e.path), e.content);
+        if (!e.deleted) {
+            EXPECT_EQ(tmp.read(e.path), e.content);
+        }
     }
     EXPECT_TRUE(fs::is_directory(tmp.path() / "tree/g/filler.@@@"));
     EXPECT_EQ(counter(4), "3") << "a filler left alone is not counted";
