@@ -1,6 +1,7 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,14 @@
 namespace {
 
 constexpr char ctrl_z = 0x1A;
+
+// A DOS write to a reader that has gone away fails with an error code; it never
+// ends the program. So a closed pipe must come back as EPIPE, not as SIGPIPE.
+// Commands started by the platform get the default disposition back.
+[[maybe_unused]] const bool broken_pipe_is_an_error = [] {
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}();
 
 struct open_file {
     bool open = false;

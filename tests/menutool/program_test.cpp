@@ -136,9 +136,9 @@ TEST_F(MenutoolProgram, FullOutputDeviceEndsWithOne) {
     }
 }
 
-// Disabled while a write to a pipe whose reader has gone still ends the
-// process by SIGPIPE instead of failing as a DOS write error.
-TEST_F(MenutoolProgram, DISABLED_OutputPipeClosedEarlyEndsWithOne) {
+// A write to a pipe whose reader has gone is a DOS write error, not the end
+// of the process by SIGPIPE.
+TEST_F(MenutoolProgram, OutputPipeClosedEarlyEndsWithOne) {
     // Far more output than a pipe holds, so that writes go on after the
     // reader has gone.
     std::string lines;
