@@ -45,7 +45,8 @@ void console_write(keepdirs_console& con, std::string_view text) {
 }
 
 void console_begin(keepdirs_console& con) {
-    std::string_view heading = con.operation == keepdirs_operation::add ? heading_add : heading_remove;
+    std::string_view heading =
+        con.operation == keepdirs_operation::add ? heading_add : heading_remove;
     con.directories = 0;
     con.filler_files = 0;
     if (con.form == output_form::plain) {

@@ -30,13 +30,16 @@ constexpr std::uint16_t refused_key_ticks = 9;
 
 // The key as the box compares it: the character code of an ordinary key,
 // the scan code of an extended one.
-std::uint16_t compared_code(std::uint16_t key) { return key < 0x100 ? key : key >> 8; }
+std::uint16_t compared_code(std::uint16_t key) {
+    return key < 0x100 ? key : key >> 8;
+}
 
 } // namespace
 
 std::string copy_error_message() {
     std::string text;
-    for (std::string_view piece : message_pieces) text += piece;
+    for (std::string_view piece : message_pieces)
+        text += piece;
     return text;
 }
 
@@ -47,14 +50,16 @@ std::string copy_error_plain_text() {
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '$' && i + 1 < text.size() && (text[i + 1] == 'T' || text[i + 1] == 'N')) {
-            while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+            while (!plain.empty() && plain.back() == ' ')
+                plain.pop_back();
             if (!plain.empty()) plain += '\n';
             ++i;
         } else {
             plain += text[i];
         }
     }
-    while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+    while (!plain.empty() && plain.back() == ' ')
+        plain.pop_back();
     return plain + "\n";
 }
 
@@ -80,7 +85,8 @@ void run_copy_error_box(std::uint8_t* save_area, char* text_area) {
 
     msg_show(std::string_view(working.data(), length), static_cast<std::uint16_t>(length), '$', 'E',
              std::span<std::uint8_t>(save_area, box_save_area_bytes));
-    while (compared_code(kbd_wait()) != esc_code) snd_tone(refused_key_hz, refused_key_ticks);
+    while (compared_code(kbd_wait()) != esc_code)
+        snd_tone(refused_key_hz, refused_key_ticks);
     msg_close();
     vid_show_cursor();
 }

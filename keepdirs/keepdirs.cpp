@@ -13,11 +13,13 @@ int keepdirs_run(std::span<const std::string_view> args, output_form form) {
     if (form == output_form::plain) dos_stdout_binary();
 
     parsed_command_line cmd = parse_command_line(args);
-    for (const std::string& message : cmd.messages) console_write(con, message);
+    for (const std::string& message : cmd.messages)
+        console_write(con, message);
     if (!cmd.runs) return 1;
 
     walk_job job;
-    job.operation = cmd.options.add_requested ? keepdirs_operation::add : keepdirs_operation::remove;
+    job.operation =
+        cmd.options.add_requested ? keepdirs_operation::add : keepdirs_operation::remove;
     job.filler_name = cmd.options.filler_name;
     job.console = &con;
     con.operation = job.operation;

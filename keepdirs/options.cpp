@@ -2,14 +2,18 @@
 
 namespace {
 
-constexpr std::string_view msg_missing_slash = "error: backslash missing from the command argument\n";
+constexpr std::string_view msg_missing_slash =
+    "error: backslash missing from the command argument\n";
 constexpr std::string_view msg_format = "error: the format of the arguments is incorrect\n";
 constexpr std::string_view msg_no_operation = "error: must specify an operation (add or remove)\n";
-constexpr std::string_view msg_both_operations = "error: irrelevent to add & delete the same file\n";
+constexpr std::string_view msg_both_operations =
+    "error: irrelevent to add & delete the same file\n";
 
 // Upper case of an ASCII letter; the option letters are compared this way
 // whatever the locale.
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The start directory as the walk uses it: a root or bare drive or volume
 // gets "." so that "\" and a name can be added to it.
@@ -48,12 +52,8 @@ parsed_command_line parse_command_line(std::span<const std::string_view> args) {
         bool has_value = arg.size() > 2 && arg[2] == '=';
         std::string_view value = has_value ? arg.substr(3) : std::string_view{};
         switch (letter) {
-        case 'A':
-            opt.add_requested = true;
-            break;
-        case 'R':
-            opt.remove_requested = true;
-            break;
+        case 'A': opt.add_requested = true; break;
+        case 'R': opt.remove_requested = true; break;
         case 'D':
             if (has_value)
                 opt.start_directory = start_directory_value(value);
@@ -66,9 +66,7 @@ parsed_command_line parse_command_line(std::span<const std::string_view> args) {
             else
                 format_error();
             break;
-        default:
-            format_error();
-            break;
+        default: format_error(); break;
         }
     }
 

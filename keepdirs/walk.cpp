@@ -8,7 +8,8 @@
 namespace {
 
 constexpr std::string_view msg_too_long = "error: path is too long\n";
-constexpr std::string_view msg_remove_failed = "error: failed in the process of removing the file\n";
+constexpr std::string_view msg_remove_failed =
+    "error: failed in the process of removing the file\n";
 
 std::string join(const std::string& dir, std::string_view name) {
     std::string path;
@@ -75,7 +76,8 @@ int remove_filler(walk_job& job, const std::string& dir) {
 } // namespace
 
 int process_directory(walk_job& job, const std::string& dir) {
-    return job.operation == keepdirs_operation::add ? add_filler(job, dir) : remove_filler(job, dir);
+    return job.operation == keepdirs_operation::add ? add_filler(job, dir)
+                                                    : remove_filler(job, dir);
 }
 
 int walk_directory(walk_job& job, const std::string& dir) {

@@ -20,8 +20,8 @@
 
 inline constexpr std::size_t max_path_length = 64;
 
-inline constexpr std::uint8_t mask_walk = 0x10;   // ordinary entries and directories
-inline constexpr std::uint8_t mask_files = 0x25;  // ordinary, read-only, system, archive
+inline constexpr std::uint8_t mask_walk = 0x10;  // ordinary entries and directories
+inline constexpr std::uint8_t mask_files = 0x25; // ordinary, read-only, system, archive
 inline constexpr std::uint8_t attr_subdirectory = 0x10;
 
 // The state of one run, all zero at start. walk_error only goes from 0 to 1.

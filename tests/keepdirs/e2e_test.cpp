@@ -34,7 +34,8 @@ std::vector<std::string> rows_of(const std::string& capture) {
     std::vector<std::string> rows;
     std::istringstream in(capture);
     for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         rows.push_back(line);
     }
     rows.resize(25);
@@ -46,9 +47,9 @@ class KeepdirsTerminal : public ::testing::Test {
     // Runs keepdirs in a fresh 80 x 25 terminal with TV: on the temporary
     // directory.
     void start(const std::string& args) {
-        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str()) + " && NW_VOLUMES=" +
-                                              shell_quote("TV=" + tmp.str()) + " " + shell_quote(keepdirs_bin()) +
-                                              " " + args);
+        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str()) +
+                                              " && NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) +
+                                              " " + shell_quote(keepdirs_bin()) + " " + args);
     }
 
     testing_support::temp_dir tmp;
@@ -120,8 +121,9 @@ TEST(KeepdirsWithoutTerminal, PlainLinesAndNoKeyWait) {
     tmp.write("tree/b/x.txt", "x");
     const std::string out = (tmp.path() / "out.log").string();
     auto run = [&](const std::string& args) {
-        std::string cmd = "cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() + "' timeout 20 setsid -w '" +
-                          keepdirs_bin() + "' " + args + " > '" + out + "' 2>&1 < /dev/null";
+        std::string cmd = "cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() +
+                          "' timeout 20 setsid -w '" + keepdirs_bin() + "' " + args + " > '" + out +
+                          "' 2>&1 < /dev/null";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     };
@@ -131,11 +133,10 @@ TEST(KeepdirsWithoutTerminal, PlainLinesAndNoKeyWait) {
     };
 
     EXPECT_EQ(run("/A /D=TV:tree"), 0);
-    EXPECT_EQ(log(),
-              "Creating zero byte files to preserve directories during TAPE BACKUP\n"
-              "\n"
-              "# of directories processed  :  2\n"
-              "# of zero byte files created:  1\n");
+    EXPECT_EQ(log(), "Creating zero byte files to preserve directories during TAPE BACKUP\n"
+                     "\n"
+                     "# of directories processed  :  2\n"
+                     "# of zero byte files created:  1\n");
     EXPECT_TRUE(fs::exists(tmp.path() / "tree/a/filler.@@@"));
 
     EXPECT_EQ(run("/A /D=TV:missing"), 1) << "the copy error box does not wait";
@@ -147,7 +148,8 @@ TEST(KeepdirsWithoutTerminal, PlainLinesAndNoKeyWait) {
     EXPECT_FALSE(fs::exists(tmp.path() / "tree/a/filler.@@@"));
 
     EXPECT_EQ(run("/A | cat"), 0);
-    EXPECT_THAT(log(), HasSubstr("# of zero byte files created:  1\n")) << "a pipe is no terminal either";
+    EXPECT_THAT(log(), HasSubstr("# of zero byte files created:  1\n"))
+        << "a pipe is no terminal either";
 }
 
 } // namespace

@@ -25,7 +25,8 @@ struct case_row {
 
 std::string shown(const std::vector<std::string_view>& args) {
     std::string s;
-    for (auto a : args) s += "[" + std::string(a) + "] ";
+    for (auto a : args)
+        s += "[" + std::string(a) + "] ";
     return s;
 }
 
@@ -69,7 +70,8 @@ TEST(ParseCommandLine, MessagesOrderAndOptions) {
         EXPECT_EQ(got.options.add_requested, row.add);
         EXPECT_EQ(got.options.remove_requested, row.remove);
         bool argument_error = false;
-        for (const auto& m : row.messages) argument_error |= (m == slash || m == format);
+        for (const auto& m : row.messages)
+            argument_error |= (m == slash || m == format);
         EXPECT_EQ(got.options.argument_error, argument_error);
         if (row.runs) {
             EXPECT_EQ(got.options.start_directory, row.start);

@@ -23,20 +23,24 @@ TEST_F(PlainOutput, LinesAndStatuses) {
     const std::string long_dir = "TV:" + std::string(61, 'l');
     const std::vector<plain_case> cases = {
         {{}, 1, "error: must specify an operation (add or remove)\n"},
-        {{"/A", "/Z", "/R"}, 1,
+        {{"/A", "/Z", "/R"},
+         1,
          "error: the format of the arguments is incorrect\n"
          "error: irrelevent to add & delete the same file\n"},
-        {{"/A", "/D=TV:tree"}, 0,
+        {{"/A", "/D=TV:tree"},
+         0,
          "Creating zero byte files to preserve directories during TAPE BACKUP\n"
          "\n"
          "# of directories processed  :  4\n"
          "# of zero byte files created:  2\n"},
-        {{"/R", "/D=TV:tree"}, 0,
+        {{"/R", "/D=TV:tree"},
+         0,
          "Removing zero byte files used to preserve directories during TAPE BACKUP\n"
          "\n"
          "# of directories processed  :  4\n"
          "# of zero byte files removed:  2\n"},
-        {{"/A", "/D=" + long_dir}, 1,
+        {{"/A", "/D=" + long_dir},
+         1,
          "Creating zero byte files to preserve directories during TAPE BACKUP\n"
          "\n"
          "# of directories processed  :  0\n"
@@ -45,7 +49,8 @@ TEST_F(PlainOutput, LinesAndStatuses) {
          "error: path is too long\n"
          "\n" +
              long_dir + "\\*.*\n"},
-        {{"/A", "/D=TV:missing"}, 1,
+        {{"/A", "/D=TV:missing"},
+         1,
          "Creating zero byte files to preserve directories during TAPE BACKUP\n"
          "\n"
          "# of directories processed  :  0\n"
@@ -60,7 +65,8 @@ TEST_F(PlainOutput, LinesAndStatuses) {
     };
     for (const auto& c : cases) {
         std::string shown;
-        for (const auto& a : c.args) shown += a + " ";
+        for (const auto& a : c.args)
+            shown += a + " ";
         SCOPED_TRACE(shown);
         testing::internal::CaptureStdout();
         int status = run(c.args, output_form::plain);

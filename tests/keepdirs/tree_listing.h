@@ -12,7 +12,8 @@ namespace keepdirs_testing {
 inline std::set<std::string> tree_listing(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::set<std::string> lines;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
         const fs::path rel = fs::relative(it->path(), root);
         if (it->is_symlink())
             lines.insert(rel.string() + " link");

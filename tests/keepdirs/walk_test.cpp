@@ -76,19 +76,18 @@ TEST_F(Walk, RemoveDeletesOnlyZeroLengthFillers) {
         bool deleted;
     };
     const entry entries[] = {
-        {"tree/filler.@@@", "", true},            // the start directory too
-        {"tree/a/filler.@@@", "", true},          // a directory with subdirectories
-        {"tree/a/b/FILLER.@@@", "", true},        // matched without regard to case
-        {"tree/c/filler.@@@", "data", false},     // a filler with content
-        {"tree/c/d/filler.@@", "", false},
-        {"tree/c/d/filler.@@@.bak", "", false},
-        {"tree/c/d/xfiller.@@@", "", false},
-        {"tree/e/other.txt", "", false},
-        {"tree/.hidden/filler.@@@", "", false},   // hidden directories are not walked
+        {"tree/filler.@@@", "", true},        // the start directory too
+        {"tree/a/filler.@@@", "", true},      // a directory with subdirectories
+        {"tree/a/b/FILLER.@@@", "", true},    // matched without regard to case
+        {"tree/c/filler.@@@", "data", false}, // a filler with content
+        {"tree/c/d/filler.@@", "", false},      {"tree/c/d/filler.@@@.bak", "", false},
+        {"tree/c/d/xfiller.@@@", "", false},    {"tree/e/other.txt", "", false},
+        {"tree/.hidden/filler.@@@", "", false}, // hidden directories are not walked
         {"tree/a/.x/filler.@@@", "", false},
     };
-    for (const auto& e : entries) tmp.write(e.path, e.content);
-    tmp.mkdir("tree/g/filler.@@@");  // a directory of that name is no filler
+    for (const auto& e : entries)
+        tmp.write(e.path, e.content);
+    tmp.mkdir("tree/g/filler.@@@"); // a directory of that name is no filler
 
     EXPECT_EQ(run({"/R", "/D=TV:tree"}), 0);
 
@@ -172,14 +171,14 @@ TEST_F(Walk, StartDirectoryForms) {
 }
 
 TEST_F(Walk, PathsOverSixtyFourCharacters) {
-    const std::string d60 = "TV:" + std::string(57, 'd');  // D\*.* is 64 characters
-    const std::string d61 = "TV:" + std::string(58, 'd');  // D\*.* is 65
-    const std::string n60 = std::string(60, 'n'); // TV:x\ + 60 is 65
+    const std::string d60 = "TV:" + std::string(57, 'd'); // D\*.* is 64 characters
+    const std::string d61 = "TV:" + std::string(58, 'd'); // D\*.* is 65
+    const std::string n60 = std::string(60, 'n');         // TV:x\ + 60 is 65
     struct row {
         std::string op;
         std::string start;
-        std::string dir;      // created below the volume
-        std::string shown;    // the path written after the empty line; empty: none
+        std::string dir;   // created below the volume
+        std::string shown; // the path written after the empty line; empty: none
         std::string directories;
     } const rows[] = {
         {"/A", d61, d61.substr(3), d61 + "\\*.*", "0"},
@@ -207,15 +206,16 @@ TEST_F(Walk, PathsOverSixtyFourCharacters) {
 
 TEST_F(Walk, UndeletableFillerEndsTheWalkWithItsPath) {
     tmp.write("tree/a/filler.@@@", "");
-    fs::permissions(tmp.path() / "tree/a/filler.@@@", fs::perms::owner_write | fs::perms::group_write |
-                                                          fs::perms::others_write,
+    fs::permissions(tmp.path() / "tree/a/filler.@@@",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 
     EXPECT_EQ(run({"/R", "/D=TV:tree"}), 1);
     EXPECT_TRUE(exists("tree/a/filler.@@@"));
     EXPECT_EQ(test_double_text_at(9, 1, 49), "error: failed in the process of removing the file");
     EXPECT_EQ(test_double_text_at(11, 1, 21), "TV:tree\\a\\filler.@@@ ");
-    EXPECT_EQ(test_double_cursor().row, 14) << "line break after the path, then the two closing ones";
+    EXPECT_EQ(test_double_cursor().row, 14)
+        << "line break after the path, then the two closing ones";
 }
 
 TEST(Console, CountersBeyondSixteenBits) {
