@@ -204,6 +204,18 @@ TEST_F(Walk, PathsOverSixtyFourCharacters) {
     }
 }
 
+TEST_F(Walk, DriveRootBuildsChildPathsFromRootAndDot) {
+    testing_support::scoped_env drives("NW_DRIVES", (tmp.path() / "drives").string());
+    std::ofstream(tmp.path() / "drives") << "P: " << (tmp.path() / "vol").string() << "\n";
+    const std::string name(56, 'n'); // P:\.\ + 56 + \*.* is 65 characters
+    tmp.mkdir("vol/" + name);
+
+    EXPECT_EQ(run({"/A", "/D=P:\\"}), 1);
+    EXPECT_EQ(test_double_text_at(9, 1, 23), "error: path is too long");
+    EXPECT_EQ(test_double_text_at(11, 1, 66), "P:\\.\\" + name + "\\*.* ");
+    EXPECT_EQ(counter(3), "1");
+}
+
 TEST_F(Walk, UndeletableFillerEndsTheWalkWithItsPath) {
     tmp.write("tree/a/filler.@@@", "");
     fs::permissions(tmp.path() / "tree/a/filler.@@@",
