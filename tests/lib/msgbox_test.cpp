@@ -420,4 +420,21 @@ TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
     expect_screen_restored();
 }
 
+TEST_F(MsgBoxTest, ParameterMarksShowTheTextsOfMsgSetParams) {
+    msg_set_params("", 0, '$', 'N', {}, "drive A:", "", "", "", "", "$b");
+    show("Insert$1 now.$6$2", '$');
+    // The blank of the first text separates words; the lead-in of the sixth
+    // is a character.
+    expect_box({29, 10, 51, 15},
+               {std::string(15, ' '), "Insertdrive A: ", "now.$b         ", std::string(15, ' ')},
+               0x30);
+    msg_close();
+    msg_set_params("", 0, '$', 'N', {}, "", "", "", "", "", "");
+    show("Insert$1 now.", '$');
+    expect_box({29, 11, 51, 15}, {std::string(15, ' '), "Insert now.    ", std::string(15, ' ')},
+               0x30);
+    msg_close();
+    expect_screen_restored();
+}
+
 } // namespace
