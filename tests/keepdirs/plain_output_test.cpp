@@ -2,8 +2,11 @@
 // control, nothing waiting for a key (the test double ends the process when a
 // key is read with none scripted).
 #include "keepdirs/copy_error_box.h"
+#include "lib/screen.h"
 
 #include "tests/keepdirs/keepdirs_fixture.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -74,6 +77,23 @@ TEST_F(PlainOutput, LinesAndStatuses) {
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(test_double_text(), "") << "nothing on the screen";
     }
+}
+
+// Nothing is drawn in the plain form, so a Ctrl-Break (SIGINT from a
+// script) is acted on where the screen form would write a counter.
+TEST_F(PlainOutput, CtrlBreakEndsTheWalk) {
+    tmp.mkdir("tree/a");
+    EXPECT_EXIT(
+        {
+            brk_install();
+            test_double_press_break();
+            test_double_push_key(0x1C0D);
+            testing::internal::CaptureStdout();
+            run({"/A", "/D=TV:tree"}, output_form::plain);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(exists("tree/a/filler.@@@"));
 }
 
 TEST(CopyErrorMessage, PiecesMakeTheMarkedUpText) {
