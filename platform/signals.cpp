@@ -56,7 +56,13 @@ void on_end(int sig) { reraise(sig); }
 void on_suspend(int) {
     int saved = errno;
     linux_terminal_emergency_restore();
+    // Stop now by the default action; SIGTSTP is blocked while this handler
+    // runs, so it must be let through first.
     signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
     // Running again: take the terminal back and redraw everything.
     struct sigaction sa {};

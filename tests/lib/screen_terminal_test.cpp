@@ -132,18 +132,22 @@ TEST(ScreenTerminal, SmallTerminalGetsARequestAndThePictureComesBack) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// Runs the command as a job of a job-control shell, as at an interactive
+// prompt: Ctrl-Z stops it, and the shell brings it back after a second.
+std::string as_job(const std::string& command) {
+    return "bash -c " + testing_support::shell_quote("set -m; " + command +
+                                                     "; s=$?; while [ $s -ge 128 ] && [ $s -ne 130 ]; do sleep 1; "
+                                                     "fg >/dev/null; s=$?; done; exit $s");
+}
+
 TEST(ScreenTerminal, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnReturn) {
-    tmux_session t(probe + " keys", utf8_colour);
+    tmux_session t(as_job(probe + " keys"), utf8_colour);
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
     t.send_keys("C-z");
     // Suspended: the terminal's own screen and cursor are back.
-    bool restored = false;
-    for (int i = 0; i < 200 && !restored; ++i) {
-        restored = t.pane_format("#{alternate_on}#{cursor_flag}") == "01";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(restored);
-    t.continue_stopped();
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture();
+    EXPECT_EQ(t.pane_format("#{alternate_on}#{cursor_flag}"), "01");
+    // Running again: the picture is drawn anew and keys work.
     EXPECT_TRUE(t.wait_for("ready")) << t.capture();
     EXPECT_EQ(t.pane_format("#{alternate_on}"), "1");
     t.send_keys("F3");

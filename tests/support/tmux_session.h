@@ -80,14 +80,6 @@ class tmux_session {
         tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
     }
 
-    // Sends SIGCONT to the wrapper shell and its children (after a Ctrl-Z),
-    // by their process ids.
-    void continue_stopped() {
-        std::string shell = pane_format("#{pane_pid}");
-        std::string children = shell_output("pgrep -P " + shell);
-        shell_output("kill -CONT " + shell + " " + children + " 2>/dev/null");
-    }
-
     // The pane's text, with its attributes as escape sequences when `escapes`.
     std::string capture(bool escapes = false) const {
         return tmux(std::string("capture-pane -p -t main") + (escapes ? " -e" : ""));
