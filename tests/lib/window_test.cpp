@@ -201,6 +201,11 @@ TEST_F(WindowEngine, IndicatorsOf25ItemsIn19Rows) {
         // The page shows the items from top on, the current one highlighted.
         const screen_shot& s = script->before_last();
         EXPECT_EQ(s.text(4, 3, 76), padded(table->texts[c.top], 76));
+        int highlighted = 0;
+        for (int r = 4; r <= 22; ++r) {
+            highlighted += s.attr(r, 3) == highlight_attr ? 1 : 0;
+        }
+        EXPECT_EQ(highlighted, 1);
         EXPECT_EQ(s.attr(4 + c.current - c.top, 3), highlight_attr);
         EXPECT_EQ(tones_sounded(), 0u);
     }
@@ -411,6 +416,35 @@ TEST_F(TwoLists, AnEmptyListShowsNoHighlightWhileTheOtherWorks) {
     EXPECT_EQ(tones_sounded(), 1u);
     EXPECT_EQ(programs.current_item, 1);
     EXPECT_EQ(programs.result, 0x3D00);
+}
+
+TEST_F(TwoLists, SwitchingListsEmptiesTheSearchText) {
+    const std::vector<std::pair<std::vector<uint16_t>, const char*>> cases = {
+        {{'a', bios::esc}, "A"},
+        {{'a', bios::right, bios::esc}, ""},
+        {{'a', bios::right, 'b', bios::esc}, "B"},
+        {{bios::right, 'b', bios::left, bios::esc}, ""},
+    };
+    for (const auto& [keys, search] : cases) {
+        SCOPED_TRACE(search);
+        SetUp();
+        key_script run(keys);
+        win_run(members);
+        EXPECT_STREQ(list_search_text(), search);
+        EXPECT_EQ(tones_sounded(), 0u);
+    }
+}
+
+TEST_F(TwoLists, EndStaysShownBesideALongPositionLine) {
+    item_table hundred(100);
+    students.item_count = 100;
+    students.items = hundred.items.data();
+    key_script run(std::vector<uint16_t>(11, bios::down));
+    run.keys.push_back(bios::esc);
+    win_run(members);
+    // "Highlighted Item 12 of 100" and its four C4h cells reach column 32,
+    // where "End" begins.
+    EXPECT_EQ(test_double_text_at(23, 3, 37), "Highlighted Item 12 of 100" + c4(3) + "End\xC4PgDn");
 }
 
 struct search_case {
