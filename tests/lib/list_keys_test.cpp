@@ -1,0 +1,371 @@
+// The list keyboard loop on the virtual workstation: leave keys, moving
+// between two lists, the incremental search, items supplied late, marks,
+// discarded keys after a beep, and F1 help.
+#include "lib/screen.h"
+#include "lib/window.h"
+#include "platform/test_double.h"
+#include "tests/lib/screen_script.h"
+#include "tests/lib/window_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST_F(WindowEngine, LeaveKeysGiveKeyValues) {
+    const std::vector<std::pair<uint16_t, int>> cases = {
+        {bios::esc, 27}, {bios::f3, 0x3D00}, {bios::f10, 0x4400}};
+    for (const auto& [key, result] : cases) {
+        SCOPED_TRACE(key);
+        SetUp();
+        table = std::make_unique<item_table>(5);
+        list = class_list();
+        list.item_count = 5;
+        list.items = table->items.data();
+        window = full_window(class_title, class_keys, 1, &list);
+        key_script run({key});
+        EXPECT_FALSE(win_run(window));
+        EXPECT_EQ(list.result, result);
+        EXPECT_EQ(window.current_list, 1);
+    }
+}
+
+TEST_F(WindowEngine, OneListWindowBeepsOnLeftAndRight) {
+    run_class(5, {bios::left, bios::right, bios::down});
+    EXPECT_EQ(tones_sounded(), 2u);
+    EXPECT_EQ(list.current_item, 1);
+    EXPECT_EQ(list.result, 27);
+}
+
+TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
+    key_script run({'a', bios::right, bios::down, bios::left, bios::left, bios::right, bios::right, bios::esc});
+    win_run(members);
+    const screen_shot& start = run.shots.at(0);
+    EXPECT_EQ(start.text(3, 2, 39), "\xDA" "Students" + c4(29) + "\xBF");
+    EXPECT_EQ(start.text(3, 41, 39), "\xDA" "Programs" + c4(29) + "\xBF");
+    EXPECT_EQ(start.ch(10, 2), 0xB3);
+    EXPECT_EQ(start.ch(10, 40), 0xB3);
+    EXPECT_EQ(start.ch(10, 41), 0xB3);
+    EXPECT_EQ(start.ch(10, 79), 0xB3);
+    EXPECT_EQ(start.text(4, 3, 37), padded(left_items.texts[0], 37));
+    EXPECT_EQ(start.text(4, 42, 37), padded(right_items.texts[0], 37));
+    EXPECT_EQ(start.text(23, 32, 8), "End\xC4PgDn");
+    EXPECT_EQ(start.text(23, 71, 8), "End\xC4PgDn");
+
+    // The highlight is shown in the active list only.
+    const std::vector<std::tuple<size_t, uint8_t, uint8_t, uint8_t>> highlight = {
+        // shot, (4,3), (4,42), (5,42)
+        {0, highlight_attr, item_attr, item_attr},
+        {2, item_attr, highlight_attr, item_attr},
+        {3, item_attr, item_attr, highlight_attr},
+        {4, highlight_attr, item_attr, item_attr},
+    };
+    for (const auto& [shot, left, right_first, right_second] : highlight) {
+        SCOPED_TRACE("before key " + std::to_string(shot));
+        EXPECT_EQ(run.shots.at(shot).attr(4, 3), left);
+        EXPECT_EQ(run.shots.at(shot).attr(4, 42), right_first);
+        EXPECT_EQ(run.shots.at(shot).attr(5, 42), right_second);
+    }
+    // Left on the first list and Right on the last beep; each list keeps its place.
+    EXPECT_EQ(tones_sounded(), 2u);
+    EXPECT_EQ(students.current_item, 0);
+    EXPECT_EQ(programs.current_item, 1);
+    EXPECT_EQ(programs.result, 27);
+    EXPECT_EQ(members.current_list, 2);
+    EXPECT_STREQ(list_search_text(), "");
+
+    // A second run resumes in the list that was active last.
+    key_script again({bios::down, bios::esc});
+    win_run(members);
+    EXPECT_EQ(again.shots.at(0).attr(5, 42), highlight_attr);
+    EXPECT_EQ(again.shots.at(0).attr(4, 3), item_attr);
+    EXPECT_EQ(programs.current_item, 2);
+    EXPECT_EQ(students.current_item, 0);
+    EXPECT_EQ(members.current_list, 2);
+}
+
+TEST_F(TwoLists, AnEmptyListShowsNoHighlightWhileTheOtherWorks) {
+    students.item_count = 0;
+    key_script run({bios::down, bios::right, bios::down, bios::f3});
+    win_run(members);
+    EXPECT_EQ(run.shots.at(0).attr(4, 3), empty_attr);
+    EXPECT_EQ(test_double_text_at(23, 3, 37), c4(37));
+    EXPECT_EQ(tones_sounded(), 1u);
+    EXPECT_EQ(programs.current_item, 1);
+    EXPECT_EQ(programs.result, 0x3D00);
+}
+
+TEST_F(TwoLists, SwitchingListsEmptiesTheSearchText) {
+    const std::vector<std::pair<std::vector<uint16_t>, const char*>> cases = {
+        {{'a', bios::esc}, "A"},
+        {{'a', bios::right, bios::esc}, ""},
+        {{'a', bios::right, 'b', bios::esc}, "B"},
+        {{bios::right, 'b', bios::left, bios::esc}, ""},
+    };
+    for (const auto& [keys, search] : cases) {
+        SCOPED_TRACE(search);
+        SetUp();
+        key_script run(keys);
+        win_run(members);
+        EXPECT_STREQ(list_search_text(), search);
+        EXPECT_EQ(tones_sounded(), 0u);
+    }
+}
+
+TEST_F(TwoLists, EndStaysShownBesideALongPositionLine) {
+    item_table hundred(100);
+    students.item_count = 100;
+    students.items = hundred.items.data();
+    key_script run(std::vector<uint16_t>(11, bios::down));
+    run.keys.push_back(bios::esc);
+    win_run(members);
+    // "Highlighted Item 12 of 100" and its four C4h cells reach column 32,
+    // where "End" begins.
+    EXPECT_EQ(test_double_text_at(23, 3, 37), "Highlighted Item 12 of 100" + c4(3) + "End\xC4PgDn");
+}
+
+struct search_case {
+    const char* name;
+    std::vector<uint16_t> keys;
+    int current;
+    const char* search;
+    size_t tones;
+};
+
+TEST_F(WindowEngine, IncrementalSearch) {
+    const std::vector<std::string> subjects = {"Algebra", "Art",    "Biology", "Chemistry", "Drama",  "Geography",
+                                               "History", "Math 7", "math 8",  "Music",     "Physics"};
+    const std::vector<search_case> cases = {
+        {"m finds the first M", {'m'}, 7, "M", 0},
+        {"M finds the first M", {'M'}, 7, "M", 0},
+        {"m then z beeps and keeps M", {'m', 'z'}, 7, "M", 1},
+        {"Down empties the text", {'m', 'z', bios::down}, 8, "", 1},
+        {"Up empties the text", {'m', bios::up}, 6, "", 0},
+        {"mu goes on to Music", {'m', 'u'}, 9, "MU", 0},
+        {"math 8 over the case", {'m', 'a', 't', 'h', ' ', '8'}, 8, "MATH 8", 0},
+        {"x matches nothing", {'x'}, 0, "", 1},
+        {"ma stays on Math 7", {'m', 'a'}, 7, "MA", 0},
+    };
+    for (const search_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        item_table items(subjects);
+        list = class_list();
+        list.item_count = static_cast<int16_t>(subjects.size());
+        list.items = items.items.data();
+        window = full_window(class_title, class_keys, 1, &list);
+        std::vector<uint16_t> keys = c.keys;
+        keys.push_back(bios::esc);
+        key_script run(keys);
+        win_run(window);
+        EXPECT_EQ(list.current_item, c.current);
+        EXPECT_STREQ(list_search_text(), c.search);
+        EXPECT_EQ(tones_sounded(), c.tones);
+        // While a search text stands, the cursor follows it on the highlighted item.
+        const test_double_cursor_state cursor = run.before_last().cursor;
+        EXPECT_EQ(!cursor.hidden, c.search[0] != '\0');
+        if (c.search[0] != '\0') {
+            EXPECT_EQ(cursor.row, 4 + c.current);
+            EXPECT_EQ(cursor.column, 3 + static_cast<int>(std::string(c.search).size()));
+        }
+    }
+}
+
+TEST_F(WindowEngine, SearchTextStopsAt77Characters) {
+    std::vector<std::string> long_items = {std::string(120, 'A') + "1", std::string(120, 'A') + "2"};
+    item_table items(long_items);
+    list = class_list();
+    list.item_count = 2;
+    list.items = items.items.data();
+    window = full_window(class_title, class_keys, 1, &list);
+    key_script run(std::vector<uint16_t>(80, 'a'));
+    run.keys.push_back(bios::esc);
+    win_run(window);
+    EXPECT_EQ(std::string(list_search_text()), std::string(77, 'A'));
+    EXPECT_EQ(tones_sounded(), 3u);
+    EXPECT_EQ(list.current_item, 0);
+    // The cursor stays on the item's last cell.
+    EXPECT_EQ(run.before_last().cursor.column, 78);
+}
+
+// Items 0 to 29, supplied on demand; item 5 is never supplied.
+std::vector<std::pair<int, int>> supplier_calls;
+const char* supplied[31];
+std::vector<std::string> supplier_texts;
+
+void supply(int16_t first, int16_t last) {
+    supplier_calls.emplace_back(first, last);
+    for (int k = first; k <= last; ++k) {
+        if (k != 5) {
+            supplied[k] = supplier_texts[k].c_str();
+        }
+    }
+}
+
+TEST_F(WindowEngine, ItemsAreSuppliedLateAPageOrAnItemAtATime) {
+    supplier_texts.clear();
+    for (int k = 0; k < 30; ++k) {
+        supplier_texts.push_back("Supplied " + std::to_string(k));
+        supplied[k] = nullptr;
+    }
+    supplier_calls.clear();
+    list = class_list();
+    list.item_count = 30;
+    list.items = supplied;
+    window = full_window(class_title, class_keys, 1, &list);
+    key_script run({bios::end, bios::home, 's', bios::esc});
+    win_run(window, supply);
+    // The search steps back over item 5, which stays empty: it starts no
+    // "S", so the first S item found is 6.
+    const std::vector<std::pair<int, int>> expected = {{0, 18}, {5, 18}, {19, 29}, {5, 18}, {5, 5}};
+    EXPECT_EQ(list.current_item, 6);
+    EXPECT_EQ(supplier_calls, expected);
+    EXPECT_EQ(run.shots.at(0).text(4, 3, 11), "Supplied 0 ");
+    EXPECT_EQ(run.shots.at(0).text(9, 3, 76), std::string(76, ' '));
+    EXPECT_EQ(run.shots.at(1).text(22, 3, 11), "Supplied 29");
+}
+
+struct mark_case {
+    const char* name;
+    bool monochrome;
+    std::vector<uint16_t> keys;
+    bool marked;
+    uint8_t item0;   // attribute of item 0, not current
+    uint8_t current; // attribute of item 1, current
+};
+
+TEST_F(WindowEngine, MarksAndTheirHighlights) {
+    const std::vector<mark_case> cases = {
+        {"colour: Ins, Down, Del", false, {bios::ins, bios::down, bios::del}, true, 0x20, 0x04},
+        {"colour: Down, Ins", false, {bios::down, bios::ins}, true, item_attr, 0x02},
+        {"colour: Ins twice", false, {bios::down, bios::ins, bios::ins}, false, item_attr, highlight_attr},
+        {"colour: Del then Ins", false, {bios::down, bios::del, bios::ins}, true, item_attr, 0x02},
+        {"mode 7: Ins, Down, Del", true, {bios::ins, bios::down, bios::del}, true, 0x0F, 0x89},
+        {"mode 7: Down, Ins", true, {bios::down, bios::ins}, true, 0x07, 0x8F},
+    };
+    for (const mark_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_double_install({.monochrome = c.monochrome});
+        screen_state = screen_state_fields{};
+        item_table items(5);
+        uint8_t marks[5] = {};
+        list = class_list();
+        list.refused_scans = "";
+        list.item_count = 5;
+        list.items = items.items.data();
+        list.marks = marks;
+        window = full_window(class_title, class_keys, 1, &list);
+        std::vector<uint16_t> keys = c.keys;
+        keys.push_back(bios::esc);
+        key_script run(keys);
+        EXPECT_EQ(win_run(window), c.marked);
+        const screen_shot& s = run.before_last();
+        EXPECT_EQ(s.attr(4, 3), c.item0);
+        EXPECT_EQ(s.attr(5, 3), c.current);
+        EXPECT_EQ(tones_sounded(), 0u);
+    }
+}
+
+TEST_F(WindowEngine, InsAndDelWithoutMarksBeep) {
+    run_class(5, {bios::ins, bios::del});
+    EXPECT_EQ(tones_sounded(), 2u);
+}
+
+TEST_F(WindowEngine, AKeyAfterABeepIsDiscardedWithTheOthersPending) {
+    table = std::make_unique<item_table>(10);
+    list = class_list();
+    list.item_count = 10;
+    list.items = table->items.data();
+    window = full_window(class_title, class_keys, 1, &list);
+    int waits = 0;
+    test_double_on_key_wait([&waits] {
+        if (waits++ == 0) {
+            // Up at the top beeps; the Downs typed ahead behind it are dropped.
+            test_double_type_ahead(bios::up);
+            test_double_type_ahead(bios::down);
+            test_double_type_ahead(bios::down);
+        }
+        test_double_push_key(bios::esc);
+    });
+    win_run(window);
+    test_double_on_key_wait(nullptr);
+    EXPECT_EQ(tones_sounded(), 1u);
+    EXPECT_EQ(list.current_item, 0);
+    EXPECT_EQ(list.result, 27);
+}
+
+TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
+    testing_support::temp_dir dir;
+    const std::string present = (dir.path() / "ROSTVIEW.HLP").string();
+    {
+        std::ofstream out(present);
+        out << "Listhelp";
+    }
+    const std::string missing = (dir.path() / "MISSING.HLP").string();
+    struct help_case {
+        const char* name;
+        const char* file;
+        bool record;
+        bool save_area;
+        size_t tones;
+        bool box;
+    };
+    const std::vector<help_case> cases = {
+        {"help file", present.c_str(), true, true, 2, true},
+        {"missing help file", missing.c_str(), true, true, 1, false},
+        {"no help record", present.c_str(), false, true, 1, false},
+    };
+    for (const help_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<uint8_t> area(5120);
+        HelpRecord help{c.file, '^', area};
+        table = std::make_unique<item_table>(5);
+        list = class_list();
+        list.item_count = 5;
+        list.items = table->items.data();
+        window = full_window(class_title, class_keys, 1, &list);
+        window.help = c.record ? &help : nullptr;
+        // With a box up: two keys that are not Esc, then Esc closes it.
+        std::vector<uint16_t> keys = {bios::f1};
+        if (c.box) {
+            keys.insert(keys.end(), {'x', bios::down, bios::esc});
+        }
+        keys.insert(keys.end(), {bios::down, bios::esc});
+        key_script run(keys);
+        win_run(window);
+        EXPECT_EQ(tones_sounded(), c.tones);
+        // Keys read in the box do not move the list; the Down after it does.
+        EXPECT_EQ(list.current_item, 1);
+        EXPECT_EQ(list.result, 27);
+        const screen_shot& before = run.shots.at(0);
+        const screen_shot& after = run.before_last();
+        if (c.box) {
+            const screen_shot& box = run.shots.at(1);
+            bool found = false;
+            for (int r = 1; r <= 25 && !found; ++r) {
+                const size_t at = box.rows[r - 1].find("Listhelp");
+                if (at != std::string::npos) {
+                    found = true;
+                    EXPECT_EQ(box.attr(r, static_cast<int>(at) + 1), 0x20);
+                }
+            }
+            EXPECT_TRUE(found);
+        }
+        // Closing the box gives the screen back; only the highlight moved.
+        for (int r = 1; r <= 25; ++r) {
+            if (r != 4 && r != 5 && r != 23 && r != 3) {
+                EXPECT_EQ(after.rows[r - 1], before.rows[r - 1]) << "row " << r;
+            }
+        }
+    }
+}
+
+} // namespace
