@@ -5,6 +5,7 @@
 #include "platform/key_decoder.h"
 #include "platform/presenter.h"
 #include "platform/signals.h"
+#include "platform/terminfo.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <cctype>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,10 @@ bool linux_terminal_monochrome() {
     if (!t || !*t) {
         return true;
     }
+    if (std::optional<int> colours = terminfo_colours(t)) {
+        return *colours < 8;
+    }
+    // No terminfo entry: judge by the name.
     std::string name(t);
     auto ends_with = [&](const char* s) {
         std::size_t n = std::strlen(s);
