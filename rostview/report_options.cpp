@@ -22,8 +22,13 @@ constexpr int first_allowed = 0x21;
 constexpr int last_allowed = 0x7F;
 
 // Every printable character but the blank, so a blank typed into the file
-// name beeps; filled at the start of each dialog.
-std::array<char, last_allowed - first_allowed + 2> allowed_chars{};
+// name beeps.
+constexpr auto allowed_chars = [] {
+    std::array<char, last_allowed - first_allowed + 2> chars{};
+    for (int c = first_allowed; c <= last_allowed; ++c)
+        chars[static_cast<std::size_t>(c - first_allowed)] = static_cast<char>(c);
+    return chars;
+}();
 
 // The help file of the screen shown; also the fallback text, so that a
 // missing file shows its own name in the error box.
@@ -71,12 +76,6 @@ WindowRecord save_to_file_window{
     .list_count = 1, .current_list = 0, .first_list = &form_list,
 };
 
-void fill_allowed_chars() {
-    for (int c = first_allowed; c <= last_allowed; ++c)
-        allowed_chars[static_cast<std::size_t>(c - first_allowed)] = static_cast<char>(c);
-    allowed_chars.back() = '\0';
-}
-
 void set_help(std::string_view file) {
     const std::size_t n = std::min(file.size(), help_buffer.size() - 1);
     std::copy_n(file.begin(), n, help_buffer.begin());
@@ -113,7 +112,7 @@ int print_save_dialog(uint16_t& last_key, int screen, std::string& file_name, ch
         first = &choice_ring[0];
         last_key = edit_form(first);
     } else {
-        if (default_name_flag) set_file_name(default_name);
+        set_file_name(default_name_flag ? default_name : std::string_view(file_name));
         put_at(9, 18, "File Name..");
         set_help(save_help_file);
         first = &file_name_field;
@@ -134,7 +133,6 @@ int report_options(report_rows rows, int line_count, const report_column& layout
     vid_hide_cursor();
     vid_set_attr(7, 1);
     vid_clear_screen();
-    fill_allowed_chars();
     if (mode == 'Y' || mode == 'y') {
         report_print(rows, layout, line_count);
         return 0;

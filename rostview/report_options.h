@@ -32,7 +32,9 @@ int report_options(report_rows rows, int line_count, const report_column& layout
 // One screen of the dialog on the window already drawn: screen 1 the
 // options screen (choice ring, starting with "Print the Report"), screen 2
 // the file-name screen. Returns 1 with the key that ended the screen (Esc
-// or F10) in last_key; screen 1 sets choice to 'p' (print) or 's' (save),
-// screen 2 leaves it and puts the edited name into file_name.
+// or F10) in last_key; screen 1 sets choice to 'p' (print) or 's' (save).
+// Screen 2 leaves the choice, starts with "H:" while default_name_flag is
+// set and with file_name (the name just used) otherwise, and puts the edited
+// name into file_name.
 int print_save_dialog(uint16_t& last_key, int screen, std::string& file_name, char& choice,
                       std::string_view print_help_file, std::string_view save_help_file);

@@ -1,0 +1,134 @@
+// Reports of a known size and a session on the virtual terminal for the
+// Print/Save dialog and the report output: a captured printer file and an
+// H: drive in a fresh temporary directory, the current directory there too
+// (help files), and every screen that waits for a key recorded.
+#pragma once
+
+#include "lib/screen.h"
+#include "platform/printer.h"
+#include "platform/test_double.h"
+#include "rostview/report.h"
+#include "rostview/workarea.h"
+#include "tests/rostview/box_reader.h"
+#include "tests/support/env_settings.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rostview_testing {
+
+// A report of `count` rows of the kind: the layout of report_build and rows
+// made directly, so that a report may be longer than the browse screen's
+// table of 100.
+struct sample_report {
+    std::unique_ptr<report_column> layout;
+    std::vector<std::unique_ptr<report_cell>> rows;
+
+    sample_report(char kind, int count) {
+        report_row_table none;
+        layout = report_build(0, none, {}, kind);
+        for (int i = 1; i <= count; ++i) {
+            auto first = std::make_unique<report_cell>();
+            first->text = (kind == 'C' ? "Class " : kind == 'S' ? "S" : "P") + std::to_string(i);
+            if (layout->column_count == 2) {
+                first->next = std::make_unique<report_cell>();
+                first->next->text = "Item " + std::to_string(i);
+            }
+            rows.push_back(std::move(first));
+        }
+    }
+    int count() const { return static_cast<int>(rows.size()); }
+};
+
+// Splits text at each occurrence of the separator (a trailing empty part is
+// kept).
+inline std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
+         start = at + separator.size())
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The words of a box's text on one line, each run of line breaks one blank.
+inline std::string flat(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c != '\n')
+            line += c;
+        else if (line.empty() || line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
+class report_session : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test_double_install();
+        ASSERT_TRUE(work_area_obtain());
+        std::filesystem::create_directory(dir.path() / "home");
+        dir.write("drives", "H: " + (dir.path() / "home").string() + "\n");
+        env.set("NW_DRIVES", (dir.path() / "drives").string());
+        env.set("NW_PRINTER", printer_path());
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        start_ticks = test_double_ticks();
+    }
+    void TearDown() override {
+        test_double_on_key_wait({});
+        printer_end_job();
+        std::filesystem::current_path(old_cwd);
+        work_area_release();
+    }
+
+    std::string printer_path() const { return (dir.path() / "printer.out").string(); }
+    std::string printed() const { return dir.read("printer.out"); }
+
+    // The keys are typed one at a time whenever a key is awaited; the screen
+    // at each wait, and the text of the box of each style on it, are kept.
+    void type_keys(std::vector<uint16_t> keys) {
+        pending = std::move(keys);
+        test_double_on_key_wait([this] {
+            waits.push_back({test_double_screen(), box_of(0x4F), box_of(0x20), box_of(0x30),
+                             test_double_ticks() - start_ticks});
+            if (pending.empty()) {
+                ADD_FAILURE() << "a key was awaited after the last scripted key";
+                test_double_push_key(key_esc);
+                return;
+            }
+            test_double_push_key(pending.front());
+            pending.erase(pending.begin());
+        });
+    }
+
+    static std::string box_of(uint8_t attribute) {
+        const auto box = find_box(attribute);
+        return box ? flat(box_text(*box)) : "";
+    }
+
+    struct key_wait {
+        std::vector<std::string> screen;
+        std::string error_box;
+        std::string help_box;
+        std::string notice_box;
+        uint32_t ticks; // since the test began
+    };
+
+    testing_support::temp_dir dir;
+    testing_support::env_settings env;
+    std::filesystem::path old_cwd;
+    std::vector<uint16_t> pending;
+    std::vector<key_wait> waits;
+    uint32_t start_ticks = 0;
+};
+
+} // namespace rostview_testing
