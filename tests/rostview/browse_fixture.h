@@ -5,6 +5,8 @@
 
 #include "tests/rostview/class_tree.h"
 
+#include "tests/rostview/box_reader.h"
+
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "rostview/browse.h"
@@ -52,6 +54,12 @@ inline std::vector<std::string> picture(const std::string& screen_text) {
     return rows;
 }
 
+// Compares two pictures row by row, each differing row reported with its number.
+inline void expect_rows(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "row " << i + 1;
+}
+
 inline std::filesystem::path source_dir() {
     const char* dir = std::getenv("KVX_SOURCE_DIR");
     return dir ? dir : ".";
@@ -66,6 +74,7 @@ class browse_screens : public class_tree {
         old_cwd = std::filesystem::current_path();
         std::filesystem::current_path(cwd.path());
         program_help = HelpRecord{nullptr, '^', work_area};
+        browse_reset();
     }
     void TearDown() override {
         std::filesystem::current_path(old_cwd);
@@ -92,12 +101,45 @@ class browse_screens : public class_tree {
         }
     }
 
-    // Runs browse_classes over the loaded catalogue; keys are typed one at
-    // a time as the screens wait for them, each screen kept in seen_screens.
+    // Keys typed one at a time as the program waits for them; each screen
+    // is kept in seen_screens and the words of the box on it (notice, help
+    // or error style; empty without a box) in seen_boxes.
+    void type_keys(std::vector<uint16_t> keys) {
+        pending_keys = std::move(keys);
+        test_double_on_key_wait([this] {
+            seen_screens.push_back(test_double_text());
+            seen_boxes.push_back(box_words());
+            if (!pending_keys.empty()) {
+                test_double_push_key(pending_keys.front());
+                pending_keys.erase(pending_keys.begin());
+            }
+        });
+    }
+
+    // Runs browse_classes over the loaded catalogue with the keys typed.
     void browse(std::vector<uint16_t> keys) {
-        answer_key_waits(std::move(keys));
+        type_keys(std::move(keys));
         browse_classes(class_count, "T1");
     }
+
+    // The words of the box on the screen, joined by single blanks.
+    static std::string box_words() {
+        for (uint8_t attribute : {0x30, 0x20, 0x4F}) {
+            const auto box = find_box(attribute);
+            if (!box) continue;
+            std::string words;
+            for (char c : box_text(*box)) {
+                const bool blank = c == ' ' || c == '\n';
+                if (blank && (words.empty() || words.back() == ' ')) continue;
+                words += blank ? ' ' : c;
+            }
+            if (!words.empty() && words.back() == ' ') words.pop_back();
+            return words;
+        }
+        return {};
+    }
+
+    std::vector<std::string> seen_boxes;
 
     testing_support::temp_dir cwd;
     std::filesystem::path old_cwd;

@@ -1,0 +1,45 @@
+// The teacher's view of the catalogue: the class screen (one list of the
+// class descriptions) and, for an investigated class, the members screen
+// (students and programs side by side). Both screens print their list; the
+// members screen also saves it, through the Print/Save options dialog.
+#pragma once
+
+#include "lib/window.h"
+#include "rostview/catalogue.h"
+
+#include <string_view>
+
+// Cleared each time browse_classes starts; set when the teacher leaves the
+// class list with Esc. The main loop runs browse_classes while it is clear.
+extern bool exit_requested;
+
+// The program's one help binding, shared by both screens: the entry fills
+// its lead-in character ('^') and save area (work_area) at start, the
+// screens set the help file name before each run.
+extern HelpRecord program_help;
+
+// Help files of the screens and of the Print/Save dialog (current directory).
+inline constexpr const char* classes_help_file = "ROSTVIEW.HLP";
+inline constexpr const char* members_help_file = "ROSTVIE1.HLP";
+inline constexpr const char* print_help_file = "ROSTVPRT.HLP";
+inline constexpr const char* save_help_file = "ROSTVSAV.HLP";
+
+// Puts both screens into their state at program start: the first class
+// highlighted, the students list getting the keyboard first, no member
+// tables shown.
+void browse_reset();
+
+// One visit of the class list over the first class_count entries of the
+// catalogue: F1 help, F3 prints the class report at once, F10 shows the
+// members screen of the highlighted class until Esc there, Esc sets
+// exit_requested. Returns after each of these so the caller redraws the
+// class screen with the same class highlighted.
+void browse_classes(int class_count, std::string_view user_id);
+
+// Report lines of the members held by the member tables, one per table
+// entry; the rest of `lines` is emptied. Students: the id of each student
+// in file order, blank-filled to 17 characters, then the name field, the
+// lines sorted with shell_sort_pair. Programs: the id blank-filled to 14
+// characters, then the title, in list order. Both return the line count.
+int student_report_lines(text_table& lines);
+int program_report_lines(text_table& lines);

@@ -1,0 +1,60 @@
+#include "rostview/rostview.h"
+
+#include "lib/msgbox.h"
+#include "lib/screen.h"
+#include "rostview/browse.h"
+#include "rostview/catalogue.h"
+#include "rostview/workarea.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view no_classes_text =
+    "There are no classes for this user at this time.$b[Esc] = Continue$b";
+constexpr std::string_view please_wait = "Please Wait..";
+
+int tell_no_classes() {
+    vid_set_attr(15, 1);
+    vid_clear_screen();
+    msg_show(no_classes_text, static_cast<uint16_t>(no_classes_text.size()), '$', 'N', work_area);
+    while (kbd_wait() != key_esc)
+        snd_tone(300, 4);
+    msg_close();
+    return 8;
+}
+
+// The notice stays up for at least 18 ticks while everything is given
+// back; it is left on the screen as the program ends.
+int normal_end() {
+    tmr_wait(0);
+    msg_show(please_wait, static_cast<uint16_t>(please_wait.size()), ' ', 'N', work_area);
+    release_classes();
+    program_help.save_area = {};
+    work_area_release();
+    tmr_wait(18);
+    return 0;
+}
+
+} // namespace
+
+int rostview_main(int argc, char** argv) {
+    brk_ignore();
+    vid_hide_cursor();
+    vid_set_attr(15, 1);
+    if (!work_area_obtain()) out_of_memory_stop();
+    program_help.lead_in = '^';
+    program_help.save_area = work_area;
+
+    const std::string user_id =
+        argc > 1 ? std::string(argv[1]).substr(0, user_id_limit) : std::string();
+    const int class_count = load_classes(user_id);
+    if (class_count <= 0) return tell_no_classes();
+
+    browse_reset();
+    while (!exit_requested)
+        browse_classes(class_count, user_id);
+    return normal_end();
+}
