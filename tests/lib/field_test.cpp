@@ -217,6 +217,44 @@ TEST_F(FieldEditor, ChoiceRingOfTwo) {
     }
 }
 
+TEST_F(FieldEditor, RefusedCharactersAfterFFhNeverEndTheField) {
+    const std::string chars = allowed + "\xFF\t\b";
+    text_field f(field_row, 10, 20, "", chars);
+    run(&f.field, {'A', bios::tab, 'B', bios::backspace, 'C', bios::esc});
+    EXPECT_EQ(f.text(), "AC");
+    EXPECT_EQ(tones_sounded(), 1u);
+}
+
+TEST_F(FieldEditor, AChoiceTakesItsPlaceInTheChain) {
+    char print_text[] = " Print the Report ";
+    char save_text[] = "  Save to a File  ";
+    input_field print{};
+    input_field save{};
+    for (input_field* f : {&print, &save}) {
+        f->row = 13;
+        f->column = field_column;
+        f->width = 18;
+        f->max_length = 18;
+        f->allowed = allowed.c_str();
+    }
+    print.text = print_text;
+    save.text = save_text;
+    print.next_choice = print.prev_choice = &save;
+    save.next_choice = save.prev_choice = &print;
+    text_field name(9, 38, 38, "H:");
+    print.next_field = &name.field;
+    name.field.prev_field = &print;
+
+    // Save chosen, on to the name, back to the choice (now Save), Print chosen.
+    run(&print, {bios::right, bios::tab, 'x', bios::shift_tab, bios::right, bios::left, bios::f10});
+    EXPECT_EQ(form_first, &save);
+    EXPECT_EQ(field_number, 1);
+    EXPECT_EQ(name.field.prev_field, &save);
+    EXPECT_EQ(save.next_field, &name.field);
+    EXPECT_EQ(name.text(), "x:");
+    EXPECT_EQ(test_double_text_at(13, field_column, 18), "  Save to a File  ");
+}
+
 struct move_case {
     const char* name;
     int start;
