@@ -91,7 +91,9 @@ bool any_marked(const WindowRecord& w) {
     return false;
 }
 
-// The chain position of the list that win_list_at finds.
+// The chain position (1-based) of the list that win_list_at finds: the
+// current list number, stopping at the end of the chain and at the lists
+// laid out.
 int chain_position(const WindowRecord& w) {
     int position = 1;
     for (const ListRecord* l = w.first_list; l != nullptr && l->next != nullptr &&
@@ -106,6 +108,30 @@ void blank_key_line(const WindowRecord& w) {
     scr_set_window(w.left, w.top, w.right, w.bottom);
     set_attr(engine.item_attr);
     scr_put_field("", w.bottom - w.top, 2, w.right - w.left);
+}
+
+// The keyboard loop of the window: the active list runs until a key ends
+// it; Left and Right of a two-list window move to the other list, any other
+// ending key leaves with its key value in the list's result.
+void run_lists(WindowRecord& w) {
+    while (w.current_list > 0) {
+        ListRecord& list = *win_list_at(w);
+        w.current_list = static_cast<int16_t>(chain_position(w));
+        engine.last_active = w.current_list;
+        list_run(w.help, list);
+        if (key_is_scan_in(engine.switch_scans, list.result) &&
+            !key_is_scan_in(list.leave_scans, list.result)) {
+            win_switch_list(list, w);
+            continue;
+        }
+        if (list.result < 0) {
+            list.result = static_cast<int16_t>(static_cast<uint16_t>(-list.result) << 8);
+        }
+        w.current_list = 0;
+        if (!is_empty(w.key_line)) {
+            blank_key_line(w);
+        }
+    }
 }
 
 } // namespace
@@ -178,9 +204,7 @@ void win_draw(const WindowRecord& w) {
 
 ListRecord* win_list_at(const WindowRecord& w) {
     ListRecord* list = w.first_list;
-    for (int position = 1; list != nullptr && list->next != nullptr &&
-                           position < w.current_list && position < w.list_count;
-         ++position) {
+    for (int position = chain_position(w); list != nullptr && position > 1; --position) {
         list = list->next;
     }
     return list;
@@ -233,24 +257,7 @@ bool win_run(WindowRecord& w, ItemSupplier supplier) {
     if (laid_out == 0) {
         w.current_list = 0;
     }
-    while (w.current_list > 0) {
-        ListRecord& list = *win_list_at(w);
-        w.current_list = static_cast<int16_t>(chain_position(w));
-        engine.last_active = w.current_list;
-        list_run(w.help, list);
-        if (key_is_scan_in(engine.switch_scans, list.result) &&
-            !key_is_scan_in(list.leave_scans, list.result)) {
-            win_switch_list(list, w);
-            continue;
-        }
-        if (list.result < 0) {
-            list.result = static_cast<int16_t>(static_cast<uint16_t>(-list.result) << 8);
-        }
-        w.current_list = 0;
-        if (!is_empty(w.key_line)) {
-            blank_key_line(w);
-        }
-    }
+    run_lists(w);
 
     const bool marked = any_marked(w);
     w.current_list = static_cast<int16_t>(engine.last_active);
