@@ -1,7 +1,7 @@
 // A small program on the screen layer for the end-to-end tests in a real
 // terminal. Its first argument picks what it does:
 //   keys    full service: a framed, coloured picture, then each key's value
-//           shown on row 12 until 'q' (Ctrl-Break ignored)
+//           shown on row 12 until 'q' (Ctrl-Break ignored); 'c' crashes
 //   keypad  as keys, read with kbd_wait_keypad
 //   break   keepdirs form: "working", then key waits; Ctrl-C ends it
 //   stderr  full service: a line written to standard error, then a key wait
@@ -9,6 +9,7 @@
 #include "lib/startup.h"
 #include "platform/dos_file.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,11 @@ int show_keys(int, char**) {
         uint16_t key = keypad ? kbd_wait_keypad() : kbd_wait();
         if (key == 'q') {
             return 0;
+        }
+        if (key == 'c') {
+            // A crash as a bad memory access ends a program (the sanitizers
+            // would catch a real one first).
+            std::raise(SIGSEGV);
         }
         char line[32];
         std::snprintf(line, sizeof line, "key %04X", key);

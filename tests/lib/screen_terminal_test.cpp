@@ -132,6 +132,27 @@ TEST(ScreenTerminal, SmallTerminalGetsARequestAndThePictureComesBack) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(ScreenTerminal, TerminalRestoredWhenTheProgramIsKilledOrCrashes) {
+    struct row {
+        const char* how;
+        int status; // the shell's status for a death by that signal
+    };
+    const row cases[] = {{"TERM", 128 + 15}, {"HUP", 128 + 1}, {"crash", 128 + 11}};
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.how);
+        tmux_session t(probe + " keys", utf8_colour);
+        ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+        if (std::string(c.how) == "crash") {
+            t.send_keys("c");
+        } else {
+            t.signal_program(c.how);
+        }
+        EXPECT_EQ(t.wait_exit(), c.status);
+        EXPECT_TRUE(t.terminal_settings_restored());
+        EXPECT_EQ(t.pane_format("#{alternate_on}#{cursor_flag}#{keypad_flag}"), "010");
+    }
+}
+
 // Runs the command as a job of a job-control shell, as at an interactive
 // prompt: Ctrl-Z stops it, and the shell brings it back after a second.
 std::string as_job(const std::string& command) {

@@ -80,6 +80,16 @@ class tmux_session {
         tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
     }
 
+    // Sends a signal (e.g. "TERM") to the program: the wrapper shell's
+    // children, by their process ids.
+    void signal_program(const std::string& signal) {
+        std::string children = shell_output("pgrep -P " + pane_format("#{pane_pid}"));
+        for (char& c : children) {
+            c = c == '\n' ? ' ' : c;
+        }
+        shell_output("kill -" + signal + " " + children + " 2>/dev/null");
+    }
+
     // The pane's text, with its attributes as escape sequences when `escapes`.
     std::string capture(bool escapes = false) const {
         return tmux(std::string("capture-pane -p -t main") + (escapes ? " -e" : ""));
