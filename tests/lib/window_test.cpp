@@ -263,6 +263,31 @@ TEST_F(WindowEngine, TitlesAndTemplatesLongerThanTheListStayInsideTheWindow) {
     }
 }
 
+TEST_F(WindowEngine, CentredTextsAreCutToTheInnerWidth) {
+    struct centre_case {
+        size_t length;
+        int left, right;
+        int start; // screen column of the first character
+        size_t shown;
+    };
+    const std::vector<centre_case> cases = {
+        {38, 1, 80, 22, 38}, {79, 1, 80, 2, 78}, {78, 1, 80, 2, 78}, {1, 1, 80, 40, 1}, {10, 21, 40, 26, 10},
+    };
+    for (const centre_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " in " + std::to_string(c.left) + ".." + std::to_string(c.right));
+        SetUp();
+        std::string text;
+        for (size_t k = 0; k < c.length; ++k) {
+            text += static_cast<char>('a' + k % 26);
+        }
+        scr_set_window(c.left, 1, c.right, 25);
+        ui_centre_text(text.c_str(), c.left, c.right, 2);
+        EXPECT_EQ(test_double_text_at(2, c.start, static_cast<int>(c.shown)), text.substr(0, c.shown));
+        EXPECT_EQ(test_double_text_at(2, c.start - 1, 1), " ");
+        EXPECT_EQ(test_double_text_at(2, c.start + static_cast<int>(c.shown), 1), " ");
+    }
+}
+
 struct corner_case {
     const char* name;
     int left, top, right, bottom;
