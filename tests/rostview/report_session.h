@@ -98,8 +98,12 @@ class report_session : public ::testing::Test {
     void type_keys(std::vector<uint16_t> keys) {
         pending = std::move(keys);
         test_double_on_key_wait([this] {
-            waits.push_back({test_double_screen(), box_of(0x4F), box_of(0x20), box_of(0x30),
-                             test_double_ticks() - start_ticks});
+            std::vector<uint8_t> attributes;
+            for (int row = 1; row <= 25; ++row)
+                for (int column = 1; column <= 80; ++column)
+                    attributes.push_back(test_double_attr(row, column));
+            waits.push_back({test_double_screen(), std::move(attributes), box_of(0x4F),
+                             box_of(0x20), box_of(0x30), test_double_ticks() - start_ticks});
             if (pending.empty()) {
                 ADD_FAILURE() << "a key was awaited after the last scripted key";
                 test_double_push_key(key_esc);
@@ -117,11 +121,17 @@ class report_session : public ::testing::Test {
 
     struct key_wait {
         std::vector<std::string> screen;
+        std::vector<uint8_t> attributes; // row by row
         std::string error_box;
         std::string help_box;
         std::string notice_box;
         uint32_t ticks; // since the test began
     };
+
+    // The attribute of a cell (1-based) at a key wait.
+    uint8_t attr_at(std::size_t wait, int row, int column) const {
+        return waits.at(wait).attributes.at(static_cast<std::size_t>((row - 1) * 80 + column - 1));
+    }
 
     testing_support::temp_dir dir;
     testing_support::env_settings env;
