@@ -8,10 +8,10 @@
 namespace {
 
 using keepdirs_testing::keepdirs_tree;
-using CopyErrorBox = keepdirs_tree;
+using KeepdirsCopyErrorBox = keepdirs_tree;
 using ::testing::HasSubstr;
 
-TEST_F(CopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
+TEST_F(KeepdirsCopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
     test_double_push_keys({0x0078 /* x */, 0x3B00 /* F1 */, 0x1C0D /* Enter */});
     std::string box;
     test_double_on_key_wait([&] {
@@ -36,7 +36,7 @@ TEST_F(CopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
     EXPECT_FALSE(exists("missing"));
 }
 
-TEST(CopyErrorBoxAreas, WithoutMemory) {
+TEST(KeepdirsCopyErrorBoxAreas, WithoutMemory) {
     struct row {
         const char* name;
         bool save_area;

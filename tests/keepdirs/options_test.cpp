@@ -30,7 +30,7 @@ std::string shown(const std::vector<std::string_view>& args) {
     return s;
 }
 
-TEST(ParseCommandLine, MessagesOrderAndOptions) {
+TEST(KeepdirsCommandLine, MessagesOrderAndOptions) {
     const std::vector<case_row> rows = {
         {{}, {no_op}, false},
         {{"/A"}, {}, true, true},

@@ -11,7 +11,7 @@
 namespace {
 
 using keepdirs_testing::keepdirs_tree;
-using PlainOutput = keepdirs_tree;
+using KeepdirsPlainOutput = keepdirs_tree;
 
 struct plain_case {
     std::vector<std::string> args;
@@ -19,7 +19,7 @@ struct plain_case {
     std::string output;
 };
 
-TEST_F(PlainOutput, LinesAndStatuses) {
+TEST_F(KeepdirsPlainOutput, LinesAndStatuses) {
     tmp.mkdir("tree/a");
     tmp.mkdir("tree/b/c");
     tmp.write("tree/d/full.txt", "x");
@@ -81,7 +81,7 @@ TEST_F(PlainOutput, LinesAndStatuses) {
 
 // Nothing is drawn in the plain form, so a Ctrl-Break (SIGINT from a
 // script) is acted on where the screen form would write a counter.
-TEST_F(PlainOutput, CtrlBreakEndsTheWalk) {
+TEST_F(KeepdirsPlainOutput, CtrlBreakEndsTheWalk) {
     tmp.mkdir("tree/a");
     EXPECT_EXIT(
         {
@@ -96,7 +96,7 @@ TEST_F(PlainOutput, CtrlBreakEndsTheWalk) {
     EXPECT_FALSE(exists("tree/a/filler.@@@"));
 }
 
-TEST(CopyErrorMessage, PiecesMakeTheMarkedUpText) {
+TEST(KeepdirsCopyErrorMessage, PiecesMakeTheMarkedUpText) {
     const std::string text = copy_error_message();
     EXPECT_EQ(text.size(), 242u);
     EXPECT_TRUE(text.starts_with("$TError !$TAn error occurred copying the 0 byte files"));

@@ -15,9 +15,9 @@ using keepdirs_testing::keepdirs_tree;
 using keepdirs_testing::tree_listing;
 namespace fs = std::filesystem;
 
-using Walk = keepdirs_tree;
+using KeepdirsWalk = keepdirs_tree;
 
-TEST_F(Walk, AddFillsEmptyDirectoriesWithoutSubdirectories) {
+TEST_F(KeepdirsWalk, AddFillsEmptyDirectoriesWithoutSubdirectories) {
     tmp.mkdir("tree/a");
     tmp.mkdir("tree/b/c");
     tmp.write("tree/d/file.txt", "x");
@@ -42,7 +42,7 @@ TEST_F(Walk, AddFillsEmptyDirectoriesWithoutSubdirectories) {
               "# of zero byte files created:  3");
 }
 
-TEST_F(Walk, SecondAddCreatesNothingAndRemoveGivesBackTheTree) {
+TEST_F(KeepdirsWalk, SecondAddCreatesNothingAndRemoveGivesBackTheTree) {
     tmp.mkdir("tree/a");
     tmp.mkdir("tree/b/c/d");
     tmp.write("tree/b/keep.txt", "text");
@@ -69,7 +69,7 @@ TEST_F(Walk, SecondAddCreatesNothingAndRemoveGivesBackTheTree) {
     EXPECT_EQ(tree_listing(tmp.path()), before);
 }
 
-TEST_F(Walk, RemoveDeletesOnlyZeroLengthFillers) {
+TEST_F(KeepdirsWalk, RemoveDeletesOnlyZeroLengthFillers) {
     struct entry {
         const char* path;
         const char* content;
@@ -102,7 +102,7 @@ TEST_F(Walk, RemoveDeletesOnlyZeroLengthFillers) {
     EXPECT_EQ(counter(4), "3") << "a filler left alone is not counted";
 }
 
-TEST_F(Walk, OtherFillerNameLeavesTheDefaultOnes) {
+TEST_F(KeepdirsWalk, OtherFillerNameLeavesTheDefaultOnes) {
     tmp.write("tree/a/filler.@@@", "");
     tmp.write("tree/a/KEEP.DIR", "");
     tmp.mkdir("tree/b");
@@ -115,7 +115,7 @@ TEST_F(Walk, OtherFillerNameLeavesTheDefaultOnes) {
     EXPECT_TRUE(exists("tree/a/filler.@@@"));
 }
 
-TEST_F(Walk, SymbolicLinkToDirectoryOutsideIsNotFollowed) {
+TEST_F(KeepdirsWalk, SymbolicLinkToDirectoryOutsideIsNotFollowed) {
     tmp.mkdir("tree/a");
     tmp.mkdir("outside/empty");
     tmp.write("outside/full/filler.@@@", "");
@@ -129,7 +129,7 @@ TEST_F(Walk, SymbolicLinkToDirectoryOutsideIsNotFollowed) {
     EXPECT_FALSE(exists("tree/a/filler.@@@"));
 }
 
-TEST_F(Walk, EmptyStartDirectoryGetsAFillerAndCountsNoDirectory) {
+TEST_F(KeepdirsWalk, EmptyStartDirectoryGetsAFillerAndCountsNoDirectory) {
     tmp.mkdir("tree");
     EXPECT_EQ(run({"/A", "/D=TV:tree"}), 0);
     EXPECT_TRUE(is_file("tree/filler.@@@"));
@@ -137,7 +137,7 @@ TEST_F(Walk, EmptyStartDirectoryGetsAFillerAndCountsNoDirectory) {
     EXPECT_EQ(counter(4), "1");
 }
 
-TEST_F(Walk, StartDirectoryForms) {
+TEST_F(KeepdirsWalk, StartDirectoryForms) {
     testing_support::scoped_env drives("NW_DRIVES", (tmp.path() / "drives").string());
     {
         std::ofstream table(tmp.path() / "drives");
@@ -170,7 +170,7 @@ TEST_F(Walk, StartDirectoryForms) {
     fs::current_path(cwd);
 }
 
-TEST_F(Walk, PathsOverSixtyFourCharacters) {
+TEST_F(KeepdirsWalk, PathsOverSixtyFourCharacters) {
     const std::string d60 = "TV:" + std::string(57, 'd'); // D\*.* is 64 characters
     const std::string d61 = "TV:" + std::string(58, 'd'); // D\*.* is 65
     const std::string n60 = std::string(60, 'n');         // TV:x\ + 60 is 65
@@ -204,7 +204,7 @@ TEST_F(Walk, PathsOverSixtyFourCharacters) {
     }
 }
 
-TEST_F(Walk, DriveRootBuildsChildPathsFromRootAndDot) {
+TEST_F(KeepdirsWalk, DriveRootBuildsChildPathsFromRootAndDot) {
     testing_support::scoped_env drives("NW_DRIVES", (tmp.path() / "drives").string());
     std::ofstream(tmp.path() / "drives") << "P: " << (tmp.path() / "vol").string() << "\n";
     const std::string name(56, 'n'); // P:\.\ + 56 + \*.* is 65 characters
@@ -216,7 +216,7 @@ TEST_F(Walk, DriveRootBuildsChildPathsFromRootAndDot) {
     EXPECT_EQ(counter(3), "1");
 }
 
-TEST_F(Walk, UndeletableFillerEndsTheWalkWithItsPath) {
+TEST_F(KeepdirsWalk, UndeletableFillerEndsTheWalkWithItsPath) {
     tmp.write("tree/a/filler.@@@", "");
     fs::permissions(tmp.path() / "tree/a/filler.@@@",
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -230,7 +230,7 @@ TEST_F(Walk, UndeletableFillerEndsTheWalkWithItsPath) {
         << "line break after the path, then the two closing ones";
 }
 
-TEST(Console, CountersBeyondSixteenBits) {
+TEST(KeepdirsConsole, CountersBeyondSixteenBits) {
     test_double_install();
     keepdirs_console con;
     console_begin(con);
