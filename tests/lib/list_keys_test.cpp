@@ -368,4 +368,55 @@ TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
     }
 }
 
+TEST_F(WindowEngine, AViewOnlyListScrollsItsView) {
+    struct view_case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        int top;
+        bool home_pgup;
+        bool end_pgdn;
+        size_t tones;
+    };
+    const std::vector<view_case> cases = {
+        {"start", {}, 0, false, true, 0},
+        {"Down scrolls one line", {bios::down}, 1, true, true, 0},
+        {"Up at the top beeps", {bios::up}, 0, false, true, 1},
+        {"PgDn", {bios::pgdn}, 19, true, false, 0},
+        {"PgDn at the last page beeps", {bios::pgdn, bios::pgdn}, 19, true, false, 1},
+        {"End", {bios::end}, 11, true, false, 0},
+        {"End then Home", {bios::end, bios::home}, 0, false, true, 0},
+        {"End twice beeps", {bios::end, bios::end}, 11, true, false, 1},
+        {"PgDn PgUp", {bios::pgdn, bios::pgup}, 0, false, true, 0},
+        {"typing beeps", {'a'}, 0, false, true, 1},
+    };
+    for (const view_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        table = std::make_unique<item_table>(30);
+        list = class_list();
+        list.item_count = 30;
+        list.items = table->items.data();
+        list.current_item = -1;
+        window = full_window(class_title, class_keys, 1, &list);
+        std::vector<uint16_t> keys = c.keys;
+        keys.push_back(bios::esc);
+        key_script run(keys);
+        win_run(window);
+        EXPECT_EQ(list.current_item, -1);
+        EXPECT_EQ(list.top_item, c.top);
+        EXPECT_EQ(tones_sounded(), c.tones);
+        EXPECT_EQ(test_double_text_at(3, 70, 9), c.home_pgup ? "Home\xC4PgUp" : c4(9));
+        EXPECT_EQ(test_double_text_at(23, 71, 8), c.end_pgdn ? "End\xC4PgDn" : c4(8));
+        const screen_shot& s = run.before_last();
+        for (int r = 4; r <= 22; ++r) {
+            SCOPED_TRACE("row " + std::to_string(r));
+            const int item = c.top + r - 4;
+            EXPECT_EQ(s.text(r, 3, 76), item < 30 ? padded(table->texts[item], 76) : std::string(76, ' '));
+            EXPECT_NE(s.attr(r, 3), highlight_attr);
+        }
+        // No position line.
+        EXPECT_EQ(test_double_text_at(23, 3, 20), c4(20));
+    }
+}
+
 } // namespace
