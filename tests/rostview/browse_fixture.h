@@ -69,6 +69,8 @@ class browse_screens : public class_tree {
   protected:
     void SetUp() override {
         class_tree::SetUp();
+        spool.mkdir("home");
+        spool.write("drives", "H: " + spool.str() + "/home\n");
         for (const char* name : {classes_help_file, members_help_file, print_help_file, save_help_file})
             std::filesystem::copy_file(source_dir() / "rostview/help" / name, cwd.path() / name);
         old_cwd = std::filesystem::current_path();
@@ -144,7 +146,12 @@ class browse_screens : public class_tree {
     testing_support::temp_dir cwd;
     std::filesystem::path old_cwd;
     testing_support::temp_dir spool;
+    // The printer writes into spool/printer.txt; H: is spool/home.
     testing_support::scoped_env printer{"NW_PRINTER", spool.str() + "/printer.txt"};
+    testing_support::scoped_env drives{"NW_DRIVES", spool.str() + "/drives"};
+
+    std::string printed() const { return spool.read("printer.txt"); }
+    std::string saved(const std::string& name) const { return spool.read("home/" + name); }
 };
 
 // A program line of a class menu file.
