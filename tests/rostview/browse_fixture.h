@@ -60,6 +60,24 @@ inline void expect_rows(const std::vector<std::string>& actual, const std::vecto
     for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "row " << i + 1;
 }
 
+// The words of the box on the screen (notice, help or error style),
+// joined by single blanks; empty without a box.
+inline std::string box_words() {
+    for (uint8_t attribute : {0x30, 0x20, 0x4F}) {
+        const auto box = find_box(attribute);
+        if (!box) continue;
+        std::string words;
+        for (char c : box_text(*box)) {
+            const bool blank = c == ' ' || c == '\n';
+            if (blank && (words.empty() || words.back() == ' ')) continue;
+            words += blank ? ' ' : c;
+        }
+        if (!words.empty() && words.back() == ' ') words.pop_back();
+        return words;
+    }
+    return {};
+}
+
 inline std::filesystem::path source_dir() {
     const char* dir = std::getenv("KVX_SOURCE_DIR");
     return dir ? dir : ".";
@@ -122,23 +140,6 @@ class browse_screens : public class_tree {
     void browse(std::vector<uint16_t> keys) {
         type_keys(std::move(keys));
         browse_classes(class_count, "T1");
-    }
-
-    // The words of the box on the screen, joined by single blanks.
-    static std::string box_words() {
-        for (uint8_t attribute : {0x30, 0x20, 0x4F}) {
-            const auto box = find_box(attribute);
-            if (!box) continue;
-            std::string words;
-            for (char c : box_text(*box)) {
-                const bool blank = c == ' ' || c == '\n';
-                if (blank && (words.empty() || words.back() == ' ')) continue;
-                words += blank ? ' ' : c;
-            }
-            if (!words.empty() && words.back() == ' ') words.pop_back();
-            return words;
-        }
-        return {};
     }
 
     std::vector<std::string> seen_boxes;

@@ -31,6 +31,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+using rostview_testing::box_words;
 using rostview_testing::browse_screens;
 using rostview_testing::program_line;
 using rostview_testing::student_record;
