@@ -27,16 +27,21 @@ bool too_long(walk_job& job, const std::string& path) {
     return true;
 }
 
-// DOS open-or-create: an existing filler is neither truncated nor written.
-int add_filler(walk_job& job, const std::string& dir) {
+// `listed_a_file`: the walk's own listing of the directory (mask 10h) has
+// shown an entry without the directory bit. Such an entry has neither the
+// hidden nor the system bit, so the search with mask 25h would find it too
+// and need not run again.
+int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
     std::string pattern = join(dir, "*.*");
     if (too_long(job, pattern)) return 1;
+    if (listed_a_file) return 0;
     dos_search_record record;
     dta_set(&record);
     if (dos_find_first(pattern, mask_files) == dos_ok) return 0;
 
     std::string filler = join(dir, job.filler_name);
     if (too_long(job, filler)) return 1;
+    // DOS open-or-create: an existing filler is neither truncated nor written.
     int handle = -1;
     if (dos_open_or_create(filler, dos_mode::binary, handle) != dos_ok) {
         show_copy_error_box(*job.console);
@@ -75,8 +80,8 @@ int remove_filler(walk_job& job, const std::string& dir) {
 
 } // namespace
 
-int process_directory(walk_job& job, const std::string& dir) {
-    return job.operation == keepdirs_operation::add ? add_filler(job, dir)
+int process_directory(walk_job& job, const std::string& dir, bool listed_a_file) {
+    return job.operation == keepdirs_operation::add ? add_filler(job, dir, listed_a_file)
                                                     : remove_filler(job, dir);
 }
 
@@ -87,9 +92,11 @@ int walk_directory(walk_job& job, const std::string& dir) {
     if (too_long(job, pattern)) return st.walk_error = 1;
 
     bool has_subdirectory = false;
+    bool listed_a_file = false;
     dos_search_record record;
     dta_set(&record);
     for (int found = dos_find_first(pattern, mask_walk); found == dos_ok;) {
+        if (!(record.attribute & attr_subdirectory)) listed_a_file = true;
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
             has_subdirectory = true;
             console_show_directories(*job.console, ++st.directories_processed);
@@ -106,6 +113,6 @@ int walk_directory(walk_job& job, const std::string& dir) {
     }
 
     if (!st.walk_error && (job.operation == keepdirs_operation::remove || !has_subdirectory))
-        st.walk_error = process_directory(job, dir);
+        st.walk_error = process_directory(job, dir, listed_a_file);
     return st.walk_error;
 }
