@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     std::size_t move = bytes_for(p, browse_screen(6));
     std::size_t unchanged = bytes_for(p, browse_screen(6));
     std::printf("first full picture:   %6zu bytes\n", full);
-    std::printf("highlight moved:      %6zu bytes (%.1f%% of the full picture; target under 10%%)\n", move,
-                100.0 * static_cast<double>(move) / static_cast<double>(full));
+    std::printf(
+        "highlight moved:      %6zu bytes (%.1f%% of the full picture; target under 10%%)\n", move,
+        100.0 * static_cast<double>(move) / static_cast<double>(full));
     std::printf("unchanged flush:      %6zu bytes (target 0)\n", unchanged);
     if (argc > 1) {
         std::printf("3-second key wait:    %7.4f s processor time (target under 0.02 s)\n",

@@ -14,7 +14,9 @@ constexpr uint8_t replaced_vectors[3] = {0x1B, 0x23, 0x24};
 interrupt_handler saved_vectors[3] = {};
 bool installed = false;
 
-void on_ctrl_break() { break_pending = 1; }
+void on_ctrl_break() {
+    break_pending = 1;
+}
 
 // DOS never ends the program for Ctrl-C.
 void on_ctrl_c() {}
@@ -53,4 +55,6 @@ void brk_check() {
     fatal_exit(text_break);
 }
 
-void brk_ignore() { break_ignored = true; }
+void brk_ignore() {
+    break_ignored = true;
+}

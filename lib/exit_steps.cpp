@@ -21,9 +21,13 @@ bool divide_vector_replaced = false;
 // The handles the program itself opened: everything above the standard ones.
 constexpr int first_file_handle = 3;
 
-void on_divide_error() { fatal_exit(text_divide_by_zero); }
+void on_divide_error() {
+    fatal_exit(text_divide_by_zero);
+}
 
-void on_stack_overflow() { fatal_exit(text_stack_overflow); }
+void on_stack_overflow() {
+    fatal_exit(text_stack_overflow);
+}
 
 } // namespace
 
@@ -53,7 +57,9 @@ void normal_exit_steps() {
     }
 }
 
-bool exit_steps_running() { return exiting; }
+bool exit_steps_running() {
+    return exiting;
+}
 
 void wait_for_any_key() {
     uint16_t key = 0;

@@ -24,7 +24,9 @@ void fatal_report(const char* text) {
     wait_for_any_key();
 }
 
-void fatal_queue(const char* text) { queue_message(text); }
+void fatal_queue(const char* text) {
+    queue_message(text);
+}
 
 [[noreturn]] void fatal_exit(const char* text) {
     bool queued = lib_form() != program_form::full_service;

@@ -10,7 +10,9 @@ namespace {
 bool keepdirs_keys = false; // E0h keys with a scan code count as extended
 bool enhanced_read = false;
 
-uint16_t read_bios_key() { return enhanced_read ? bios_key_read_enhanced() : bios_key_read(); }
+uint16_t read_bios_key() {
+    return enhanced_read ? bios_key_read_enhanced() : bios_key_read();
+}
 
 // The key value of a BIOS key: its character, or its scan code x 256.
 uint16_t key_value(uint16_t bios_key, bool keypad_as_cursor) {
@@ -37,9 +39,13 @@ uint16_t wait_for_key(bool keypad_as_cursor) {
 
 } // namespace
 
-uint16_t kbd_wait() { return wait_for_key(false); }
+uint16_t kbd_wait() {
+    return wait_for_key(false);
+}
 
-uint16_t kbd_wait_keypad() { return wait_for_key(true); }
+uint16_t kbd_wait_keypad() {
+    return wait_for_key(true);
+}
 
 uint16_t kbd_poll() {
     uint16_t value = 0;

@@ -7,7 +7,9 @@ screen_state_fields screen_state;
 namespace {
 
 // The word for a character in the current attribute.
-uint16_t cell_word(uint8_t ch) { return static_cast<uint16_t>(screen_state.attribute << 8 | ch); }
+uint16_t cell_word(uint8_t ch) {
+    return static_cast<uint16_t>(screen_state.attribute << 8 | ch);
+}
 
 } // namespace
 
@@ -67,7 +69,9 @@ void scr_goto(int row, int column) {
         static_cast<uint16_t>(((screen_row - 1) * screen_state.columns + (screen_column - 1)) * 2);
 }
 
-void scr_put_cell(uint8_t ch) { scr_store_word(screen_state.offset, cell_word(ch)); }
+void scr_put_cell(uint8_t ch) {
+    scr_store_word(screen_state.offset, cell_word(ch));
+}
 
 void scr_put_char(uint8_t ch) {
     scr_put_cell(ch);

@@ -17,7 +17,9 @@ program_form current_form = program_form::full_service;
 
 } // namespace
 
-program_form lib_form() { return current_form; }
+program_form lib_form() {
+    return current_form;
+}
 
 void lib_check_dos_version(program_form form, uint8_t major) {
     if (major != 0) {
@@ -40,7 +42,8 @@ void lib_check_dos_version(program_form form, uint8_t major) {
 
 int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**)) {
     current_form = form;
-    terminal_prepare(form == program_form::full_service ? screen_kind::alternate : screen_kind::normal);
+    terminal_prepare(form == program_form::full_service ? screen_kind::alternate
+                                                        : screen_kind::normal);
     lib_check_dos_version(form, dos_get_version().major);
     if (form != program_form::full_service) {
         vid_take_start_attr();

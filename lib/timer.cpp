@@ -39,7 +39,9 @@ int tmr_wait(uint16_t n) {
     return 0;
 }
 
-void tmr_mark() { tmr_wait(0); }
+void tmr_mark() {
+    tmr_wait(0);
+}
 
 int snd_tone(unsigned frequency, uint16_t duration) {
     if (frequency < 37 || frequency > 32767) {
@@ -53,4 +55,6 @@ int snd_tone(unsigned frequency, uint16_t duration) {
     return 0;
 }
 
-void snd_off() { speaker_off(); }
+void snd_off() {
+    speaker_off();
+}

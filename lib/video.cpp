@@ -6,7 +6,9 @@
 
 namespace {
 
-bool is_graphics_mode(uint8_t mode) { return mode >= 4 && mode != 7; }
+bool is_graphics_mode(uint8_t mode) {
+    return mode >= 4 && mode != 7;
+}
 
 // Without the functionality table: what the adapters of the time tell.
 int mode_supported_by_probing(uint8_t mode) {
@@ -49,7 +51,9 @@ uint16_t vid_get_cursor_shape() {
     return static_cast<uint16_t>(c.start_line << 8 | c.end_line);
 }
 
-void vid_set_cursor_shape(uint8_t start, uint8_t end) { bios_set_cursor_type(start, end); }
+void vid_set_cursor_shape(uint8_t start, uint8_t end) {
+    bios_set_cursor_type(start, end);
+}
 
 void vid_hide_cursor() {
     cursor_info c = bios_get_cursor();
@@ -91,9 +95,13 @@ int vid_replace_char(uint8_t c) {
     return c;
 }
 
-uint8_t vid_read_attr() { return static_cast<uint8_t>(bios_read_char_attr() >> 8); }
+uint8_t vid_read_attr() {
+    return static_cast<uint8_t>(bios_read_char_attr() >> 8);
+}
 
-uint8_t vid_get_mode() { return bios_get_mode().mode; }
+uint8_t vid_get_mode() {
+    return bios_get_mode().mode;
+}
 
 int vid_mode_supported(uint8_t mode) {
     video_functionality info{};
@@ -136,7 +144,8 @@ void con_write(std::string_view text) {
 }
 
 int vid_put_number(int16_t value) {
-    unsigned magnitude = value < 0 ? static_cast<unsigned>(-(value + 1)) + 1u : static_cast<unsigned>(value);
+    unsigned magnitude =
+        value < 0 ? static_cast<unsigned>(-(value + 1)) + 1u : static_cast<unsigned>(value);
     if (value < 0) {
         vid_put_char('-');
     }

@@ -2,6 +2,10 @@
 
 #include "platform/workstation.h"
 
-time_of_day bios_time_of_day() { return backend().read_clock(); }
+time_of_day bios_time_of_day() {
+    return backend().read_clock();
+}
 
-void bios_idle(uint32_t ticks) { backend().idle(ticks); }
+void bios_idle(uint32_t ticks) {
+    backend().idle(ticks);
+}

@@ -21,7 +21,9 @@ uint16_t take_key() {
 
 } // namespace
 
-uint16_t bios_key_read_enhanced() { return take_key(); }
+uint16_t bios_key_read_enhanced() {
+    return take_key();
+}
 
 uint16_t bios_key_read() {
     uint16_t key = take_key();

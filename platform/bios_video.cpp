@@ -33,7 +33,8 @@ struct rect {
 
 // BIOS scrolls clip the rectangle to the screen.
 rect clip(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    return {top, left, std::min<int>(bottom, video_rows - 1), std::min<int>(right, video_columns - 1)};
+    return {top, left, std::min<int>(bottom, video_rows - 1),
+            std::min<int>(right, video_columns - 1)};
 }
 
 void scroll(bool up, uint8_t lines, uint8_t attribute, rect r) {
@@ -82,7 +83,9 @@ uint8_t* video_memory(uint16_t segment) {
     return workstation().video.data();
 }
 
-void video_retrace_wait() { backend().touched(); }
+void video_retrace_wait() {
+    backend().touched();
+}
 
 video_mode_info bios_get_mode() {
     workstation_state& ws = workstation();
@@ -145,27 +148,23 @@ uint16_t bios_read_char_attr() {
     return static_cast<uint16_t>(p[1] << 8 | p[0]);
 }
 
-void bios_write_char_attr(uint8_t ch, uint8_t attribute, uint16_t count) { write_run(ch, &attribute, count); }
+void bios_write_char_attr(uint8_t ch, uint8_t attribute, uint16_t count) {
+    write_run(ch, &attribute, count);
+}
 
-void bios_write_char(uint8_t ch, uint16_t count) { write_run(ch, nullptr, count); }
+void bios_write_char(uint8_t ch, uint16_t count) {
+    write_run(ch, nullptr, count);
+}
 
 void bios_teletype(uint8_t ch) {
     workstation_state& ws = workstation();
     int row = std::min<int>(ws.cursor_row, video_rows - 1);
     int column = std::min<int>(ws.cursor_column, video_columns - 1);
     switch (ch) {
-    case 0x07:
-        backend().bell();
-        return;
-    case 0x08:
-        column = column > 0 ? column - 1 : 0;
-        break;
-    case 0x0D:
-        column = 0;
-        break;
-    case 0x0A:
-        ++row;
-        break;
+    case 0x07: backend().bell(); return;
+    case 0x08: column = column > 0 ? column - 1 : 0; break;
+    case 0x0D: column = 0; break;
+    case 0x0A: ++row; break;
     default:
         cell(ws, row, column)[0] = ch;
         if (++column == video_columns) {
@@ -196,9 +195,13 @@ bool bios_memory_probe(uint16_t segment, uint16_t offset) {
     return present && offset < (monochrome ? 0x1000 : 0x4000);
 }
 
-bool bios_ega_present() { return true; }
+bool bios_ega_present() {
+    return true;
+}
 
-uint8_t bios_data_read(uint16_t offset) { return offset < 256 ? workstation().data_area[offset] : 0; }
+uint8_t bios_data_read(uint16_t offset) {
+    return offset < 256 ? workstation().data_area[offset] : 0;
+}
 
 void bios_data_write(uint16_t offset, uint8_t value) {
     if (offset < 256) {

@@ -12,7 +12,9 @@ std::array<std::atomic<interrupt_handler>, 256> vectors{};
 
 } // namespace
 
-interrupt_handler dos_get_vector(uint8_t number) { return vectors[number].load(); }
+interrupt_handler dos_get_vector(uint8_t number) {
+    return vectors[number].load();
+}
 
 void dos_set_vector(uint8_t number, interrupt_handler handler) {
     install_signal_handlers();

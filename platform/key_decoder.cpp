@@ -9,15 +9,23 @@ namespace {
 
 // Scan codes of the US keyboard for the ASCII characters 20h to 7Eh.
 constexpr std::array<uint8_t, 95> ascii_scan = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35, // ' '../
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, // 0..?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, // @..O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C, // P.._
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, // `..o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,       // p..~
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35, // ' '../
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35, // 0..?
+    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, // @..O
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C, // P.._
+    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,
+    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, // `..o
+    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,
+    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, // p..~
 };
 
-constexpr uint16_t extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+constexpr uint16_t extended(uint8_t scan) {
+    return static_cast<uint16_t>(scan << 8);
+}
 
 enum modifier : unsigned { shift = 1, alt = 2, ctrl = 4 };
 
@@ -28,9 +36,17 @@ struct pad_codes {
     uint8_t plain, ctrl, alt;
 };
 constexpr std::array<pad_codes, 11> pad_scan = {{
-    {0x47, 0x77, 0x97}, {0x48, 0x8D, 0x98}, {0x49, 0x84, 0x99}, {0x4B, 0x73, 0x9B},
-    {0x4C, 0x8F, 0x00}, {0x4D, 0x74, 0x9D}, {0x4F, 0x75, 0x9F}, {0x50, 0x91, 0xA0},
-    {0x51, 0x76, 0xA1}, {0x52, 0x92, 0xA2}, {0x53, 0x93, 0xA3},
+    {0x47, 0x77, 0x97},
+    {0x48, 0x8D, 0x98},
+    {0x49, 0x84, 0x99},
+    {0x4B, 0x73, 0x9B},
+    {0x4C, 0x8F, 0x00},
+    {0x4D, 0x74, 0x9D},
+    {0x4F, 0x75, 0x9F},
+    {0x50, 0x91, 0xA0},
+    {0x51, 0x76, 0xA1},
+    {0x52, 0x92, 0xA2},
+    {0x53, 0x93, 0xA3},
 }};
 
 uint16_t pad_key(pad p, unsigned mods) {
@@ -76,19 +92,35 @@ std::optional<uint16_t> letter_key(char final, unsigned mods) {
 // CSI n ~ (and rxvt's n $, n ^, n @).
 std::optional<uint16_t> tilde_key(int n, unsigned mods) {
     switch (n) {
-    case 1: case 7: return pad_key(pad::home, mods);
+    case 1:
+    case 7: return pad_key(pad::home, mods);
     case 2: return pad_key(pad::ins, mods);
     case 3: return pad_key(pad::del, mods);
-    case 4: case 8: return pad_key(pad::end, mods);
+    case 4:
+    case 8: return pad_key(pad::end, mods);
     case 5: return pad_key(pad::pgup, mods);
     case 6: return pad_key(pad::pgdn, mods);
-    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, mods);
-    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, mods);
-    case 23: case 24: return function_key(n - 12, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(n - 10, mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(n - 11, mods);
+    case 23:
+    case 24: return function_key(n - 12, mods);
     // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20.
-    case 25: case 26: return function_key(n - 22, mods | shift);
-    case 28: case 29: return function_key(n - 23, mods | shift);
-    case 31: case 32: case 33: case 34: return function_key(n - 24, mods | shift);
+    case 25:
+    case 26: return function_key(n - 22, mods | shift);
+    case 28:
+    case 29: return function_key(n - 23, mods | shift);
+    case 31:
+    case 32:
+    case 33:
+    case 34: return function_key(n - 24, mods | shift);
     default: return std::nullopt;
     }
 }
@@ -134,13 +166,15 @@ std::optional<uint16_t> alt_key(char c) {
 
 // Result of looking at the start of the pending bytes.
 struct parsed {
-    std::size_t length;           // bytes used; 0: more bytes are needed
-    std::optional<uint16_t> key;  // nothing: dropped
+    std::size_t length;          // bytes used; 0: more bytes are needed
+    std::optional<uint16_t> key; // nothing: dropped
 };
 
 constexpr std::size_t longest_sequence = 32;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Parameters "n;m" of a CSI or SS3 form; the modifier is m - 1.
 struct params {
@@ -198,7 +232,8 @@ parsed parse_csi(std::string_view s) {
         return {4, {}};
     }
     std::size_t i = 2;
-    while (i < s.size() && (is_digit(s[i]) || s[i] == ';' || (s[i] >= 0x3C && s[i] <= 0x3F) || s[i] == ':')) {
+    while (i < s.size() &&
+           (is_digit(s[i]) || s[i] == ';' || (s[i] >= 0x3C && s[i] <= 0x3F) || s[i] == ':')) {
         ++i;
     }
     if (i == s.size()) {
@@ -302,7 +337,8 @@ parsed parse_utf8(std::string_view s) {
 uint16_t control_key(unsigned char c) {
     switch (c) {
     case 0x00: return extended(0x03); // Ctrl-@
-    case 0x08: case 0x7F: return 0x0E08; // Backspace
+    case 0x08:
+    case 0x7F: return 0x0E08; // Backspace
     case 0x09: return 0x0F09;
     case 0x0D: return 0x1C0D;
     case 0x0A: return 0x1C0A;
@@ -347,7 +383,9 @@ parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
     }
     if (!d.utf8) {
         int code = unicode_to_cp437(c);
-        return {1, code < 0 ? std::nullopt : std::optional<uint16_t>(key_for_character(static_cast<uint8_t>(code)))};
+        return {1, code < 0
+                       ? std::nullopt
+                       : std::optional<uint16_t>(key_for_character(static_cast<uint8_t>(code)))};
     }
     parsed p = parse_utf8(s);
     if (p.length == 0 && whole) {

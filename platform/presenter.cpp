@@ -7,7 +7,9 @@ namespace {
 // PC colour order (blue 1, green 2, cyan 3, red 4, ...) to ANSI order.
 constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+void append_number(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
 void move_to(presenter& p, int row, int column, std::string& out) {
     if (p.row == row && p.column == column) {
@@ -30,9 +32,12 @@ void set_attribute(presenter& p, uint8_t attribute, bool colour, std::string& ou
 }
 
 // The monochrome adapter shows nothing for a black-on-black cell.
-bool invisible(uint8_t attribute, bool colour) { return !colour && (attribute & 0x77) == 0; }
+bool invisible(uint8_t attribute, bool colour) {
+    return !colour && (attribute & 0x77) == 0;
+}
 
-void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps, std::string& out) {
+void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps,
+              std::string& out) {
     auto attribute = static_cast<uint8_t>(cell >> 8);
     auto ch = static_cast<uint8_t>(cell & 0xFF);
     move_to(p, index / video_columns, index % video_columns, out);
@@ -48,7 +53,9 @@ void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps
 }
 
 // Block for a tall cursor (the insert shape), underline for a short one.
-int cursor_shape(const cursor_info& c) { return c.end_line - c.start_line + 1 > 2 ? 2 : 4; }
+int cursor_shape(const cursor_info& c) {
+    return c.end_line - c.start_line + 1 > 2 ? 2 : 4;
+}
 
 bool cursor_hidden(const cursor_info& c) {
     return (c.start_line & 0x20) != 0 || c.row >= video_rows || c.column >= video_columns;
@@ -126,9 +133,10 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     bool cells_changed = out.size() != cells_begin;
     bool hidden = cursor_hidden(cursor);
     int shape = cursor_shape(cursor);
-    bool cursor_changed = !p.cursor_known || hidden == p.cursor_visible ||
-                          (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
-                                       (caps.cursor_shapes && p.cursor_shape != shape)));
+    bool cursor_changed =
+        !p.cursor_known || hidden == p.cursor_visible ||
+        (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
+                     (caps.cursor_shapes && p.cursor_shape != shape)));
     if (!cells_changed && !cursor_changed) {
         out.resize(cells_start);
         return;

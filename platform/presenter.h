@@ -18,14 +18,14 @@ struct presenter_caps {
 
 struct presenter {
     std::array<uint16_t, video_rows * video_columns> shown{}; // attribute x 256 + character
-    bool valid = false;      // false: the next frame repaints everything
-    int attribute = -1;      // the attribute whose SGR is in effect, -1 unknown
-    int row = -1;            // where the terminal's cursor stands, -1 unknown
+    bool valid = false; // false: the next frame repaints everything
+    int attribute = -1; // the attribute whose SGR is in effect, -1 unknown
+    int row = -1;       // where the terminal's cursor stands, -1 unknown
     int column = -1;
     bool cursor_visible = true;
-    int cursor_shape = -1;   // the DECSCUSR shape sent, -1 none
+    int cursor_shape = -1; // the DECSCUSR shape sent, -1 none
     bool cursor_known = false;
-    int cursor_row = -1;     // the cursor position shown
+    int cursor_row = -1; // the cursor position shown
     int cursor_column = -1;
     bool asked_to_enlarge = false;
 };

@@ -7,8 +7,8 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 
 namespace {
 
@@ -51,7 +51,9 @@ void on_fault(int sig, siginfo_t* info, void*) {
     reraise(sig);
 }
 
-void on_end(int sig) { reraise(sig); }
+void on_end(int sig) {
+    reraise(sig);
+}
 
 void on_suspend(int) {
     int saved = errno;
@@ -74,7 +76,9 @@ void on_suspend(int) {
     errno = saved;
 }
 
-void on_resize(int) { linux_terminal_resized(); }
+void on_resize(int) {
+    linux_terminal_resized();
+}
 
 void handle(int sig, void (*fn)(int), int flags = SA_RESTART) {
     struct sigaction sa {};
@@ -128,4 +132,6 @@ void install_signal_handlers() {
     handle(SIGWINCH, on_resize);
 }
 
-void set_stack_overflow_action(interrupt_handler handler) { stack_overflow_action.store(handler); }
+void set_stack_overflow_action(interrupt_handler handler) {
+    stack_overflow_action.store(handler);
+}

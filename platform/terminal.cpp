@@ -7,7 +7,9 @@
 
 namespace {
 
-void restore_at_exit() { terminal_restore(); }
+void restore_at_exit() {
+    terminal_restore();
+}
 
 } // namespace
 
@@ -20,6 +22,10 @@ void terminal_prepare(screen_kind kind) {
     }
 }
 
-void terminal_flush() { backend().present(); }
+void terminal_flush() {
+    backend().present();
+}
 
-void terminal_restore() { backend().restore(); }
+void terminal_restore() {
+    backend().restore();
+}

@@ -15,13 +15,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +29,8 @@
 namespace {
 
 struct linux_terminal {
-    int fd = -1;             // /dev/tty once taken over
-    bool owned = false;      // raw mode and our picture on it
+    int fd = -1;              // /dev/tty once taken over
+    bool owned = false;       // raw mode and our picture on it
     bool no_terminal = false; // /dev/tty could not be opened
     termios original{};
     screen_kind kind = screen_kind::normal;
@@ -138,7 +138,8 @@ void raw_mode() {
 }
 
 bool stderr_is_terminal() {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return isatty(2) && fstat(2, &a) == 0 && fstat(term.fd, &b) == 0 && a.st_rdev == b.st_rdev;
 }
 
@@ -172,7 +173,8 @@ bool take_over() {
     make_pipe();
     term.caps.utf8 = locale_is_utf8();
     const char* t = std::getenv("TERM");
-    term.caps.cursor_shapes = !(t && (std::strcmp(t, "linux") == 0 || std::strncmp(t, "vt", 2) == 0));
+    term.caps.cursor_shapes =
+        !(t && (std::strcmp(t, "linux") == 0 || std::strncmp(t, "vt", 2) == 0));
     term.decoder.utf8 = term.caps.utf8;
     term.decoder.esc_delay_ms = esc_delay();
     prepare_sequences();
@@ -254,7 +256,8 @@ void read_input() {
     }
     if (n > 0) {
         std::vector<uint16_t> keys;
-        key_decoder_feed(term.decoder, std::string_view(buf, static_cast<std::size_t>(n)), monotonic_ms(), keys);
+        key_decoder_feed(term.decoder, std::string_view(buf, static_cast<std::size_t>(n)),
+                         monotonic_ms(), keys);
         for (uint16_t k : keys) {
             workstation().keys.push_back(k);
         }
@@ -319,7 +322,8 @@ time_of_day read_clock() {
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
     localtime_r(&ts.tv_sec, &local);
-    int64_t ms = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1000} + ts.tv_nsec / 1000000;
+    int64_t ms = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1000} +
+                 ts.tv_nsec / 1000000;
     auto ticks = static_cast<uint32_t>(ms * ticks_per_day / 86400000);
     int day = local.tm_year * 400 + local.tm_yday;
     bool midnight = term.last_day >= 0 && day != term.last_day;
@@ -362,11 +366,14 @@ void restore() {
     term.owned = false;
 }
 
-const terminal_backend real_backend{present_now, touched, fetch_keys, read_clock, idle, speaker, ring, restore};
+const terminal_backend real_backend{present_now, touched, fetch_keys, read_clock,
+                                    idle,        speaker, ring,       restore};
 
 } // namespace
 
-const terminal_backend& linux_terminal_backend() { return real_backend; }
+const terminal_backend& linux_terminal_backend() {
+    return real_backend;
+}
 
 bool linux_terminal_monochrome() {
     if (env_set("NO_COLOR")) {
@@ -388,7 +395,9 @@ bool linux_terminal_monochrome() {
     return name == "dumb" || name.rfind("vt", 0) == 0 || ends_with("-m") || ends_with("-mono");
 }
 
-void linux_terminal_set_kind(screen_kind kind) { term.kind = kind; }
+void linux_terminal_set_kind(screen_kind kind) {
+    term.kind = kind;
+}
 
 void linux_terminal_emergency_restore() {
     if (term.owned) {

@@ -100,7 +100,8 @@ void d_speaker(bool on, uint16_t divisor) {
     double_state& d = dbl();
     if (on) {
         if (d.speaker) {
-            d.tones.push_back({d.divisor ? 1193180u / d.divisor : 0u, elapsed_since(d.speaker_since)});
+            d.tones.push_back(
+                {d.divisor ? 1193180u / d.divisor : 0u, elapsed_since(d.speaker_since)});
         }
         d.speaker = true;
         d.divisor = divisor;
@@ -116,13 +117,16 @@ void d_bell() {
     dbl().tones.push_back({1193180u / 1331u, bios_beep_ticks});
 }
 
-void d_restore() { print_screen(); }
+void d_restore() {
+    print_screen();
+}
 
 const terminal_backend double_backend{d_present, d_touched, d_fetch_keys, d_read_clock,
                                       d_idle,    d_speaker, d_bell,       d_restore};
 
 const uint8_t* cell(int row, int column) {
-    return &workstation().video[static_cast<std::size_t>((row - 1) * video_columns + (column - 1)) * 2];
+    return &workstation()
+                .video[static_cast<std::size_t>((row - 1) * video_columns + (column - 1)) * 2];
 }
 
 bool on_screen(int row, int column) {
@@ -143,7 +147,9 @@ void test_double_install(const test_double_options& options) {
     use_backend(double_backend, options.monochrome);
 }
 
-std::string test_double_row(int row) { return test_double_text_at(row, 1, video_columns); }
+std::string test_double_row(int row) {
+    return test_double_text_at(row, 1, video_columns);
+}
 
 std::vector<std::string> test_double_screen() {
     std::vector<std::string> rows;
@@ -176,7 +182,9 @@ std::string test_double_text_at(int row, int column, int width) {
     return text;
 }
 
-uint8_t test_double_attr(int row, int column) { return on_screen(row, column) ? cell(row, column)[1] : 0; }
+uint8_t test_double_attr(int row, int column) {
+    return on_screen(row, column) ? cell(row, column)[1] : 0;
+}
 
 test_double_cursor_state test_double_cursor() {
     const workstation_state& ws = workstation();
@@ -184,7 +192,9 @@ test_double_cursor_state test_double_cursor() {
             (ws.cursor_start & 0x20) != 0};
 }
 
-void test_double_push_key(uint16_t bios_key) { dbl().script.push_back(bios_key); }
+void test_double_push_key(uint16_t bios_key) {
+    dbl().script.push_back(bios_key);
+}
 
 void test_double_push_keys(std::initializer_list<uint16_t> bios_keys) {
     for (uint16_t k : bios_keys) {
@@ -198,15 +208,25 @@ void test_double_push_text(std::string_view text) {
     }
 }
 
-void test_double_type_ahead(uint16_t bios_key) { workstation().keys.push_back(bios_key); }
+void test_double_type_ahead(uint16_t bios_key) {
+    workstation().keys.push_back(bios_key);
+}
 
-void test_double_push_break() { dbl().script.push_back(break_event + 1u); }
+void test_double_push_break() {
+    dbl().script.push_back(break_event + 1u);
+}
 
-void test_double_press_break() { deliver_break(); }
+void test_double_press_break() {
+    deliver_break();
+}
 
-std::size_t test_double_keys_left() { return dbl().script.size() + workstation().keys.size(); }
+std::size_t test_double_keys_left() {
+    return dbl().script.size() + workstation().keys.size();
+}
 
-void test_double_on_key_wait(std::function<void()> hook) { dbl().on_key_wait = std::move(hook); }
+void test_double_on_key_wait(std::function<void()> hook) {
+    dbl().on_key_wait = std::move(hook);
+}
 
 void test_double_set_ticks(uint32_t ticks) {
     double_state& d = dbl();
@@ -216,12 +236,22 @@ void test_double_set_ticks(uint32_t ticks) {
     d.ticks = ticks % ticks_per_day;
 }
 
-uint32_t test_double_ticks() { return dbl().ticks; }
+uint32_t test_double_ticks() {
+    return dbl().ticks;
+}
 
-void test_double_advance(uint32_t ticks) { advance(ticks); }
+void test_double_advance(uint32_t ticks) {
+    advance(ticks);
+}
 
-std::vector<recorded_tone> test_double_tones() { return dbl().tones; }
+std::vector<recorded_tone> test_double_tones() {
+    return dbl().tones;
+}
 
-bool test_double_speaker_on() { return dbl().speaker; }
+bool test_double_speaker_on() {
+    return dbl().speaker;
+}
 
-void test_double_print_screen_at_exit(bool on) { dbl().print_at_exit = on; }
+void test_double_print_screen_at_exit(bool on) {
+    dbl().print_at_exit = on;
+}

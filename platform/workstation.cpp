@@ -51,7 +51,9 @@ workstation_state& workstation() {
     return state();
 }
 
-const terminal_backend& backend() { return select_backend(); }
+const terminal_backend& backend() {
+    return select_backend();
+}
 
 void use_backend(const terminal_backend& replacement, bool monochrome) {
     current_backend = &replacement;
@@ -73,4 +75,6 @@ void service_breaks() {
     }
 }
 
-bool break_waiting() { return breaks_waiting.load(std::memory_order_relaxed) > 0; }
+bool break_waiting() {
+    return breaks_waiting.load(std::memory_order_relaxed) > 0;
+}

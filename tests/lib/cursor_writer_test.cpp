@@ -94,10 +94,11 @@ TEST_F(CursorWriter, VideoModesOfTheColourAndMonochromeWorkstation) {
         uint8_t mode;
         int supported;
     };
-    const row cases[] = {{false, 3, 1}, {false, 2, 1}, {false, 7, 0}, {false, 0x13, 0}, {false, 0x40, 0},
-                         {true, 7, 1},  {true, 3, 0}};
+    const row cases[] = {{false, 3, 1},    {false, 2, 1}, {false, 7, 0}, {false, 0x13, 0},
+                         {false, 0x40, 0}, {true, 7, 1},  {true, 3, 0}};
     for (const row& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.monochrome ? "monochrome" : "colour") << " mode " << int(c.mode));
+        SCOPED_TRACE(testing::Message()
+                     << (c.monochrome ? "monochrome" : "colour") << " mode " << int(c.mode));
         test_double_install({.monochrome = c.monochrome});
         EXPECT_EQ(vid_get_mode(), c.monochrome ? 7 : 3);
         EXPECT_EQ(vid_mode_supported(c.mode), c.supported);
@@ -109,7 +110,8 @@ TEST_F(CursorWriter, VideoModesOfTheColourAndMonochromeWorkstation) {
 }
 
 TEST_F(CursorWriter, SignedNumbersCountTheirDigits) {
-    const std::pair<int16_t, const char*> cases[] = {{0, "0"}, {42, "42"}, {-7, "-7"}, {32767, "32767"}, {-32768, "-32768"}};
+    const std::pair<int16_t, const char*> cases[] = {
+        {0, "0"}, {42, "42"}, {-7, "-7"}, {32767, "32767"}, {-32768, "-32768"}};
     for (auto [value, text] : cases) {
         SCOPED_TRACE(value);
         test_double_install();
@@ -203,7 +205,8 @@ TEST_F(Keys, ToneRange) {
         uint16_t duration;
         int result;
     };
-    const row cases[] = {{36, 4, 1}, {32768, 4, 1}, {37, 1, 0}, {300, 4, 0}, {32767, 2, 0}, {100000, 4, 1}};
+    const row cases[] = {{36, 4, 1},  {32768, 4, 1}, {37, 1, 0},
+                         {300, 4, 0}, {32767, 2, 0}, {100000, 4, 1}};
     for (const row& c : cases) {
         SCOPED_TRACE(c.frequency);
         test_double_install();

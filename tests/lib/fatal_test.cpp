@@ -52,7 +52,8 @@ TEST_F(Fatal, FullServiceShowsTheMessageWaitsForAKeyAndEndsWith3) {
                 fatal_exit(text_stack_overflow);
             });
         },
-        ::testing::ExitedWithCode(3), "before\n+Stack overflow in\nThis Program\nPress any key\n*$");
+        ::testing::ExitedWithCode(3),
+        "before\n+Stack overflow in\nThis Program\nPress any key\n*$");
 }
 
 // An integer division by zero done by the processor itself, out of the
@@ -112,7 +113,8 @@ TEST_F(Fatal, KeysTypedBeforeTheMessageAreNotTheAnswer) {
             test_double_type_ahead(0x1C0D);
             run_program(program_form::full_service, [] { fatal_exit(text_no_memory); });
         },
-        ::testing::ExitedWithCode(99), "Not enough memory available for\nThis Program\nPress any key");
+        ::testing::ExitedWithCode(99),
+        "Not enough memory available for\nThis Program\nPress any key");
 }
 
 TEST_F(Fatal, MustAllocGivesZeroFilledBlocks) {
@@ -185,7 +187,8 @@ TEST_F(Fatal, QueuedFormWritesAtExitWithALineBreakFirst) {
 
 TEST_F(Fatal, QueuedFormWithNothingQueuedEndsWithoutPressAnyKey) {
     // No scripted key: a wait would end the child with 99.
-    EXPECT_EXIT(run_program(program_form::keepdirs, [] { std::exit(1); }), ::testing::ExitedWithCode(1), "^\n*$");
+    EXPECT_EXIT(run_program(program_form::keepdirs, [] { std::exit(1); }),
+                ::testing::ExitedWithCode(1), "^\n*$");
 }
 
 TEST_F(Fatal, SixthQueuedTextIsDropped) {
@@ -211,12 +214,14 @@ TEST_F(Fatal, RuntimeLibraryMessageEndsWith255) {
 }
 
 TEST_F(Fatal, Dos1IsRefusedInEveryForm) {
-    const program_form forms[] = {program_form::full_service, program_form::keepdirs, program_form::menutool};
+    const program_form forms[] = {program_form::full_service, program_form::keepdirs,
+                                  program_form::menutool};
     for (program_form form : forms) {
         SCOPED_TRACE(static_cast<int>(form));
-        const char* expected = form == program_form::full_service
-                                   ? "^DOS Version 2.00 or higher is required for\nThis Program\nPress any key\n*$"
-                                   : "^\nDOS Version 2.00 or higher is required for\nThis Program\nPress any key\n*$";
+        const char* expected =
+            form == program_form::full_service
+                ? "^DOS Version 2.00 or higher is required for\nThis Program\nPress any key\n*$"
+                : "^\nDOS Version 2.00 or higher is required for\nThis Program\nPress any key\n*$";
         EXPECT_EXIT(
             {
                 test_double_print_screen_at_exit(true);

@@ -15,7 +15,8 @@ bool has_sgr(const std::string& screen, const std::string& attribute) {
     return screen.find("\x1b[" + attribute + "m") != std::string::npos ||
            screen.find("\x1b[0;" + attribute + "m") != std::string::npos;
 }
-const std::vector<std::pair<std::string, std::string>> utf8_colour = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+const std::vector<std::pair<std::string, std::string>> utf8_colour = {{"LANG", "C.UTF-8"},
+                                                                      {"LC_ALL", "C.UTF-8"}};
 
 TEST(ScreenTerminal, GlyphsAndColours) {
     tmux_session t(probe + " keys", utf8_colour);
@@ -61,10 +62,11 @@ TEST(ScreenTerminal, KeysOfEachKind) {
     tmux_session t(probe + " keys", utf8_colour);
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
     const std::pair<const char*, const char*> keys[] = {
-        {"F1", "key 3B00"},   {"F10", "key 4400"}, {"Up", "key 4800"},   {"PageDown", "key 5100"},
-        {"Home", "key 4700"}, {"End", "key 4F00"}, {"DC", "key 5300"},   {"BTab", "key 0F00"},
-        {"C-Home", "key 7700"}, {"Enter", "key 000D"}, {"a", "key 0061"}, {"BSpace", "key 0008"},
-        {"Escape", "key 001B"}, {"C-c", "key 001B"}, {"\u00e9", "key 0082"},
+        {"F1", "key 3B00"},       {"F10", "key 4400"},  {"Up", "key 4800"},
+        {"PageDown", "key 5100"}, {"Home", "key 4700"}, {"End", "key 4F00"},
+        {"DC", "key 5300"},       {"BTab", "key 0F00"}, {"C-Home", "key 7700"},
+        {"Enter", "key 000D"},    {"a", "key 0061"},    {"BSpace", "key 0008"},
+        {"Escape", "key 001B"},   {"C-c", "key 001B"},  {"\u00e9", "key 0082"},
     };
     for (auto [key, shown] : keys) {
         SCOPED_TRACE(key);
@@ -104,7 +106,8 @@ TEST(ScreenTerminal, CtrlCEndsTheKeepdirsFormWithBreakIn) {
     ASSERT_TRUE(t.wait_for("working")) << t.capture();
     t.send_keys("C-c");
     ASSERT_TRUE(t.wait_for("Press any key")) << t.capture();
-    EXPECT_NE(t.capture().find("working\n\nBreak in This Program\nPress any key"), std::string::npos)
+    EXPECT_NE(t.capture().find("working\n\nBreak in This Program\nPress any key"),
+              std::string::npos)
         << t.capture();
     t.send_keys("z");
     EXPECT_EQ(t.wait_exit(), 3);
@@ -156,9 +159,10 @@ TEST(ScreenTerminal, TerminalRestoredWhenTheProgramIsKilledOrCrashes) {
 // Runs the command as a job of a job-control shell, as at an interactive
 // prompt: Ctrl-Z stops it, and the shell brings it back after a second.
 std::string as_job(const std::string& command) {
-    return "bash -c " + testing_support::shell_quote("set -m; " + command +
-                                                     "; s=$?; while [ $s -ge 128 ] && [ $s -ne 130 ]; do sleep 1; "
-                                                     "fg >/dev/null; s=$?; done; exit $s");
+    return "bash -c " + testing_support::shell_quote(
+                            "set -m; " + command +
+                            "; s=$?; while [ $s -ge 128 ] && [ $s -ne 130 ]; do sleep 1; "
+                            "fg >/dev/null; s=$?; done; exit $s");
 }
 
 TEST(ScreenTerminal, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnReturn) {

@@ -18,7 +18,10 @@ TEST(LoadTextFile, ReadsInTextModeUpToTheCapacity) {
     const row cases[] = {
         {"plain", "Help\ntext", 2000, "Help\ntext"},
         {"CR LF pairs become line feeds", "one\r\ntwo\r\n", 2000, "one\ntwo\n"},
-        {"Ctrl-Z ends the data", "kept\x1a" "dropped", 2000, "kept"},
+        {"Ctrl-Z ends the data",
+         "kept\x1a"
+         "dropped",
+         2000, "kept"},
         {"cut at the capacity", "0123456789", 4, "0123"},
         {"empty file", "", 2000, ""},
     };

@@ -27,15 +27,16 @@ TEST_F(WindowWriter, GotoOvershootWrapsAndScrollsOnce) {
     // Window columns 11 to 30 (width 20), rows 6 to 10 (height 5).
     const row cases[] = {
         {1, 1, 6, 11, false},
-        {1, 21, 7, 11, false},  // one column right of the window: next row, first column
-        {1, 60, 7, 11, false},  // however far it overshot
-        {6, 5, 10, 15, true},   // one row below: last row, after one scroll
-        {40, 5, 10, 15, true},  // still only one scroll
-        {5, 21, 10, 11, true},  // last row, right of the window: wrap, then scroll
-        {0, 1, 5, 11, false},   // row 0 is the row above the window
+        {1, 21, 7, 11, false}, // one column right of the window: next row, first column
+        {1, 60, 7, 11, false}, // however far it overshot
+        {6, 5, 10, 15, true},  // one row below: last row, after one scroll
+        {40, 5, 10, 15, true}, // still only one scroll
+        {5, 21, 10, 11, true}, // last row, right of the window: wrap, then scroll
+        {0, 1, 5, 11, false},  // row 0 is the row above the window
     };
     for (const row& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scr_goto(" << c.goto_row << ", " << c.goto_column << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "scr_goto(" << c.goto_row << ", " << c.goto_column << ")");
         test_double_install();
         scr_set_window(11, 6, 30, 10);
         // A mark on the window's top row shows whether the window scrolled.
@@ -79,14 +80,12 @@ TEST_F(WindowWriter, FieldWritesWidthMinusTwoCells) {
         const char* expected; // the cells from the field's column on
     };
     const row cases[] = {
-        {"abc", 7, "abc  #"},
-        {"abcdefg", 7, "abcde#"},
-        {"abc", 2, "######"},
-        {"", 4, "  ####"},
-        {"line", 6, "line##"},
+        {"abc", 7, "abc  #"}, {"abcdefg", 7, "abcde#"}, {"abc", 2, "######"},
+        {"", 4, "  ####"},    {"line", 6, "line##"},
     };
     for (const row& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scr_put_field(\"" << c.text << "\", width " << c.width << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "scr_put_field(\"" << c.text << "\", width " << c.width << ")");
         test_double_install();
         scr_set_window(1, 1, 80, 25);
         scr_goto(3, 1);
@@ -101,14 +100,16 @@ TEST_F(WindowWriter, FieldWritesWidthMinusTwoCells) {
 }
 
 TEST_F(WindowWriter, NumbersInDecimal) {
-    const std::pair<uint16_t, const char*> cases[] = {{0, "0"}, {7, "7"}, {1990, "1990"}, {65535, "65535"}};
+    const std::pair<uint16_t, const char*> cases[] = {
+        {0, "0"}, {7, "7"}, {1990, "1990"}, {65535, "65535"}};
     for (auto [value, text] : cases) {
         SCOPED_TRACE(value);
         test_double_install();
         scr_set_window(1, 1, 80, 25);
         scr_goto(1, 1);
         scr_put_number(value);
-        EXPECT_EQ(test_double_text_at(1, 1, 6), std::string(text) + std::string(6 - std::strlen(text), ' '));
+        EXPECT_EQ(test_double_text_at(1, 1, 6),
+                  std::string(text) + std::string(6 - std::strlen(text), ' '));
     }
 }
 

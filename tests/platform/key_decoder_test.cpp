@@ -68,13 +68,22 @@ const decoder_case cases[] = {
     {"UTF-8 e acute", "\xC3\xA9", {0x0082}},
     {"UTF-8 alpha", "\xCE\xB1", {0x00E0}},
     {"UTF-8 without a CP437 code", "\xE2\x82\xAC", {}},
-    {"invalid UTF-8 lead", "\xFF" "a", {0x1E61}},
-    {"UTF-8 cut short", "\xC3" "a", {0x1E61}},
+    {"invalid UTF-8 lead",
+     "\xFF"
+     "a",
+     {0x1E61}},
+    {"UTF-8 cut short",
+     "\xC3"
+     "a",
+     {0x1E61}},
     // Esc alone and Alt.
     {"lone Esc", "\x1b", {0x011B}},
     {"Esc Esc", "\x1b\x1b", {0x011B, 0x011B}},
     {"Alt-x", "\x1bx", {0x2D00}},
-    {"Alt-1", "\x1b" "1", {0x7800}},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     {0x7800}},
     // xterm normal and application cursor keys, tmux, screen.
     {"up CSI", "\x1b[A", {0x4800}},
     {"down CSI", "\x1b[B", {0x5000}},

@@ -60,7 +60,7 @@ TEST(Presenter, ColoursFollowThePcOrder) {
         const char* sgr;
     };
     const row cases[] = {
-        {0x07, "\x1b[0;37;40m"}, {0x1F, "\x1b[0;97;44m"}, {0x4E, "\x1b[0;93;41m"},
+        {0x07, "\x1b[0;37;40m"}, {0x1F, "\x1b[0;97;44m"},   {0x4E, "\x1b[0;93;41m"},
         {0x70, "\x1b[0;30;47m"}, {0x9C, "\x1b[0;91;44;5m"}, {0x03, "\x1b[0;36;40m"},
     };
     for (const row& c : cases) {
@@ -75,7 +75,7 @@ TEST(Presenter, MonochromeRendering) {
         const char* sgr;
     };
     const row cases[] = {
-        {0x07, "\x1b[0m"},   {0x0F, "\x1b[0;1m"}, {0x01, "\x1b[0;4m"},   {0x09, "\x1b[0;1;4m"},
+        {0x07, "\x1b[0m"},   {0x0F, "\x1b[0;1m"}, {0x01, "\x1b[0;4m"}, {0x09, "\x1b[0;1;4m"},
         {0x70, "\x1b[0;7m"}, {0x87, "\x1b[0;5m"}, {0x1F, "\x1b[0;1m"},
     };
     for (const row& c : cases) {

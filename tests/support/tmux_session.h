@@ -49,8 +49,8 @@ class tmux_session {
     // Starts `command` (a shell command line) with the extra environment
     // settings in a new width x height session.
     explicit tmux_session(const std::string& command,
-                          const std::vector<std::pair<std::string, std::string>>& env = {}, int width = 80,
-                          int height = 25) {
+                          const std::vector<std::pair<std::string, std::string>>& env = {},
+                          int width = 80, int height = 25) {
         std::random_device rd;
         socket_ = "kvx-" + std::to_string(rd()) + std::to_string(rd());
         std::string settings;
@@ -60,11 +60,12 @@ class tmux_session {
         // The wrapper notes the terminal settings before and after the
         // program and its exit status, then keeps the pane open for reading.
         std::string dir = files_.str();
-        std::string wrapper = "stty -g > " + dir + "/stty.before; " + settings + command + "; echo $? > " + dir +
-                              "/status.tmp; stty -g > " + dir + "/stty.after; mv " + dir + "/status.tmp " + dir +
+        std::string wrapper = "stty -g > " + dir + "/stty.before; " + settings + command +
+                              "; echo $? > " + dir + "/status.tmp; stty -g > " + dir +
+                              "/stty.after; mv " + dir + "/status.tmp " + dir +
                               "/status; exec sleep 600";
-        tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) +
-             " -s main " + shell_quote(wrapper));
+        tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " +
+             std::to_string(height) + " -s main " + shell_quote(wrapper));
     }
     tmux_session(const tmux_session&) = delete;
     tmux_session& operator=(const tmux_session&) = delete;
@@ -105,7 +106,8 @@ class tmux_session {
     }
 
     // Waits until the pane shows the text; false after the timeout.
-    bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+    bool wait_for(const std::string& text,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10),
                   bool escapes = false) const {
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
@@ -118,7 +120,8 @@ class tmux_session {
     }
 
     // The program's exit status once it has ended; nothing after the timeout.
-    std::optional<int> wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    std::optional<int>
+    wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
             if (std::filesystem::exists(files_.path() / "status")) {
