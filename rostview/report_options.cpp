@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 bool default_name_flag = true;
 
@@ -40,40 +39,84 @@ char save_text[] = "  Save to a File  ";
 char file_name_text[39] = "H:                                    ";
 
 input_field choice_ring[2] = {
-    {.prev_choice = &choice_ring[1], .row = 13, .column = 30, .width = 18, .max_length = 18,
-     .text = print_text, .allowed = allowed_chars.data(), .help_file = help_buffer.data(),
+    {.prev_choice = &choice_ring[1],
+     .row = 13,
+     .column = 30,
+     .width = 18,
+     .max_length = 18,
+     .text = print_text,
+     .allowed = allowed_chars.data(),
+     .help_file = help_buffer.data(),
      .next_choice = &choice_ring[1]},
-    {.prev_choice = &choice_ring[0], .row = 13, .column = 30, .width = 18, .max_length = 18,
-     .text = save_text, .allowed = allowed_chars.data(), .help_file = help_buffer.data(),
+    {.prev_choice = &choice_ring[0],
+     .row = 13,
+     .column = 30,
+     .width = 18,
+     .max_length = 18,
+     .text = save_text,
+     .allowed = allowed_chars.data(),
+     .help_file = help_buffer.data(),
      .next_choice = &choice_ring[0]},
 };
 
-input_field file_name_field{.row = 9, .column = 30, .width = 38, .max_length = 38,
-                            .text = file_name_text, .allowed = allowed_chars.data(),
+input_field file_name_field{.row = 9,
+                            .column = 30,
+                            .width = 38,
+                            .max_length = 38,
+                            .text = file_name_text,
+                            .allowed = allowed_chars.data(),
                             .help_file = help_buffer.data()};
 
 // The fields carry the dialog's help; the windows are only drawn, so F1 never
 // reaches a window's help record.
-ListRecord form_list{.number = 1, .item_count = 1, .title = "", .home_text = "",
-                     .pgup_text = "", .end_text = "", .pgdn_text = "", .current_item = 1,
-                     .top_item = 1, .leave_chars = "\x1B", .leave_scans = ""};
+ListRecord form_list{.number = 1,
+                     .item_count = 1,
+                     .title = "",
+                     .home_text = "",
+                     .pgup_text = "",
+                     .end_text = "",
+                     .pgdn_text = "",
+                     .current_item = 1,
+                     .top_item = 1,
+                     .leave_chars = "\x1B",
+                     .leave_scans = ""};
 
 WindowRecord print_save_window{
-    .left = 1, .top = 1, .right = 80, .bottom = 25,
-    .title = "Print/Save Options", .subtitle = "",
+    .left = 1,
+    .top = 1,
+    .right = 80,
+    .bottom = 25,
+    .title = "Print/Save Options",
+    .subtitle = "",
     .key_line = "[F1]=Help  [F10]=Continue  [Esc]=Exit",
-    .frame_attr = 0x17, .empty_attr = 0x17, .item_attr = 0x17,
-    .highlight_attr = 0x07, .mark1_attr = 0x20, .mark2_attr = 0x40,
-    .list_count = 1, .current_list = 0, .first_list = &form_list,
+    .frame_attr = 0x17,
+    .empty_attr = 0x17,
+    .item_attr = 0x17,
+    .highlight_attr = 0x07,
+    .mark1_attr = 0x20,
+    .mark2_attr = 0x40,
+    .list_count = 1,
+    .current_list = 0,
+    .first_list = &form_list,
 };
 
 WindowRecord save_to_file_window{
-    .left = 1, .top = 1, .right = 80, .bottom = 25,
-    .title = "Save to a File", .subtitle = "",
+    .left = 1,
+    .top = 1,
+    .right = 80,
+    .bottom = 25,
+    .title = "Save to a File",
+    .subtitle = "",
     .key_line = "[F1]=Help  [F10]=Continue  [Esc]=Exit",
-    .frame_attr = 0x17, .empty_attr = 0x17, .item_attr = 0x17,
-    .highlight_attr = 0x07, .mark1_attr = 0x20, .mark2_attr = 0x40,
-    .list_count = 1, .current_list = 0, .first_list = &form_list,
+    .frame_attr = 0x17,
+    .empty_attr = 0x17,
+    .item_attr = 0x17,
+    .highlight_attr = 0x07,
+    .mark1_attr = 0x20,
+    .mark2_attr = 0x40,
+    .list_count = 1,
+    .current_list = 0,
+    .first_list = &form_list,
 };
 
 void set_help(std::string_view file) {
@@ -128,8 +171,7 @@ int print_save_dialog(uint16_t& last_key, int screen, std::string& file_name, ch
 }
 
 int report_options(report_rows rows, int line_count, const report_column& layout,
-                   std::string_view print_help_file, std::string_view save_help_file,
-                   char mode) {
+                   std::string_view print_help_file, std::string_view save_help_file, char mode) {
     vid_hide_cursor();
     vid_set_attr(7, 1);
     vid_clear_screen();

@@ -26,8 +26,7 @@ extern bool default_name_flag;
 // as often as asked, and leaves the screen cleared. The help files are
 // shown on F1 on the options and on the file-name screen.
 int report_options(report_rows rows, int line_count, const report_column& layout,
-                   std::string_view print_help_file, std::string_view save_help_file,
-                   char mode);
+                   std::string_view print_help_file, std::string_view save_help_file, char mode);
 
 // One screen of the dialog on the window already drawn: screen 1 the
 // options screen (choice ring, starting with "Print the Report"), screen 2

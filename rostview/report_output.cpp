@@ -33,7 +33,9 @@ void show_box(std::string_view text, char lead_in, char style) {
     msg_show(text, static_cast<uint16_t>(text.size()), lead_in, style, work_area);
 }
 
-int text_length(const std::string& text) { return static_cast<int>(text.size()); }
+int text_length(const std::string& text) {
+    return static_cast<int>(text.size());
+}
 
 // The date and time of one print, read once so that every page shows the same.
 struct print_moment {
@@ -53,13 +55,15 @@ struct print_job {
         if (failure == 0) failure = prn_char(c);
     }
     void text(std::string_view s) {
-        for (char c : s) send(static_cast<std::uint8_t>(c));
+        for (char c : s)
+            send(static_cast<std::uint8_t>(c));
     }
     void number(unsigned value) {
         if (failure == 0) failure = prn_number(value);
     }
     void blanks(int n) {
-        for (int i = 0; i < n; ++i) send(' ');
+        for (int i = 0; i < n; ++i)
+            send(' ');
     }
     void line_feed() { send('\n'); }
 };
@@ -108,7 +112,8 @@ void heading_lines(print_job& job) {
         job.blanks(width - h - length);
     }
     job.line_feed();
-    for (int i = 0; i < page_width; ++i) job.send(horizontal_line);
+    for (int i = 0; i < page_width; ++i)
+        job.send(horizontal_line);
     job.line_feed();
 }
 
@@ -147,7 +152,8 @@ int job_handed_over() {
 
 std::string label_of(const std::string& heading) {
     std::string label = heading;
-    for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : label)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return label;
 }
 
@@ -208,7 +214,9 @@ int prn_string(std::string_view text) {
     return 0;
 }
 
-int prn_number(unsigned value) { return prn_string(std::to_string(value)); }
+int prn_number(unsigned value) {
+    return prn_string(std::to_string(value));
+}
 
 int file_put(std::string_view text, int handle) {
     std::size_t done = 0;
@@ -263,8 +271,7 @@ int report_print(report_rows rows, const report_column& layout, int line_count) 
 }
 
 int report_save(std::string& file_name, report_rows rows, const report_column& layout,
-                int line_count, std::string_view print_help_file,
-                std::string_view save_help_file) {
+                int line_count, std::string_view print_help_file, std::string_view save_help_file) {
     line_count = rows_in(rows, line_count);
     for (;;) {
         default_name_flag = true;

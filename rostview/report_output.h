@@ -50,5 +50,4 @@ int report_print(report_rows rows, const report_column& layout, int line_count);
 // A file that cannot be opened, a failed write (a full disk) or close show
 // their error boxes and the file-name screen follows.
 int report_save(std::string& file_name, report_rows rows, const report_column& layout,
-                int line_count, std::string_view print_help_file,
-                std::string_view save_help_file);
+                int line_count, std::string_view print_help_file, std::string_view save_help_file);

@@ -122,7 +122,8 @@ TEST_F(PrintSaveDialog, F10OnPrintPrintsAndComesBackToTheOptions) {
 
 TEST_F(PrintSaveDialog, FileNameScreenSavesUnderTheNameTyped) {
     std::vector<uint16_t> keys = {key_right, key_f10, ' ', key_end};
-    for (char c : std::string("\\ROSTER.TXT")) keys.push_back(static_cast<uint8_t>(c));
+    for (char c : std::string("\\ROSTER.TXT"))
+        keys.push_back(static_cast<uint8_t>(c));
     keys.insert(keys.end(), {key_f10, key_esc, key_esc});
     const int tones_before = tones();
     run('N', keys);
@@ -151,6 +152,20 @@ TEST_F(PrintSaveDialog, FileNameScreenSavesUnderTheNameTyped) {
     waits.clear();
     run('N', {key_right, key_f10, key_esc, key_esc});
     EXPECT_EQ(name_shown(2), name_field("H:"));
+}
+
+TEST_F(PrintSaveDialog, FileNameStopsAtThirtyEightCharactersWithoutABeep) {
+    std::vector<uint16_t> keys = {key_right, key_f10, key_end};
+    keys.insert(keys.end(), 40, 'a');
+    keys.insert(keys.end(), {key_f10, key_esc, key_esc});
+    const int tones_before = tones();
+    run('N', keys);
+    ASSERT_EQ(waits.size(), keys.size());
+    const std::string full = "H:" + std::string(36, 'a');
+    EXPECT_EQ(name_shown(3 + 36), "[" + full + "]");
+    EXPECT_EQ(name_shown(3 + 40), "[" + full + "]");
+    EXPECT_EQ(tones(), tones_before);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "home" / std::string(36, 'a')));
 }
 
 TEST_F(PrintSaveDialog, ClassReportIsPrintedWithoutTheDialog) {

@@ -18,7 +18,9 @@ using ::testing::HasSubstr;
 const std::string blanks_72(72, ' ');
 const std::string rule(80, '\xC4');
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 class ReportPrint : public report_session {
   protected:
@@ -43,8 +45,8 @@ TEST_F(ReportPrint, ClassReportIsLaidOutCharacterByCharacter) {
     print(report);
     const std::string expected = blanks(28) + "CLASS DESCRIPTION REPORT\r\n" + blanks(40) + "\r\n" +
                                  blanks_72 + "page 1\r\n" + blanks(40) + "\r\n" + date_1990 +
-                                 "\r\n\r\n" + blanks(33) + "Current Classes" + blanks(11) +
-                                 "\r\n" + rule + "\r\n" + blanks(21) + "Class 1\r\n" + blanks(21) +
+                                 "\r\n\r\n" + blanks(33) + "Current Classes" + blanks(11) + "\r\n" +
+                                 rule + "\r\n" + blanks(21) + "Class 1\r\n" + blanks(21) +
                                  "Class 2\r\n\f";
     EXPECT_EQ(printed(), expected);
     EXPECT_TRUE(waits.empty());
