@@ -218,12 +218,15 @@ TEST_F(KeepdirsWalk, DriveRootBuildsChildPathsFromRootAndDot) {
 
 TEST_F(KeepdirsWalk, UndeletableFillerEndsTheWalkWithItsPath) {
     tmp.write("tree/a/filler.@@@", "");
+    tmp.write("tree/filler.@@@", ""); // the start directory comes after its subdirectories
     fs::permissions(tmp.path() / "tree/a/filler.@@@",
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 
     EXPECT_EQ(run({"/R", "/D=TV:tree"}), 1);
     EXPECT_TRUE(exists("tree/a/filler.@@@"));
+    EXPECT_TRUE(exists("tree/filler.@@@")) << "nothing is removed after the error";
+    EXPECT_EQ(counter(4), "0");
     EXPECT_EQ(test_double_text_at(9, 1, 49), "error: failed in the process of removing the file");
     EXPECT_EQ(test_double_text_at(11, 1, 21), "TV:tree\\a\\filler.@@@ ");
     EXPECT_EQ(test_double_cursor().row, 14)
