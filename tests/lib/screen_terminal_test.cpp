@@ -125,6 +125,21 @@ TEST(ScreenTerminal, StandardErrorAppearsOnTheScreen) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+TEST(ScreenTerminal, RedirectedStandardErrorGoesToItsFileUnchanged) {
+    testing_support::temp_dir dir;
+    std::string log = dir.str() + "/err.log";
+    tmux_session t(probe + " stderr 2> " + testing_support::shell_quote(log), utf8_colour);
+    ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+    for (int i = 0; i < 250 && dir.read("err.log").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(dir.read("err.log"), "KVXMSG: unknown mark\n");
+    // The program still runs and its screen does not show the text.
+    EXPECT_EQ(t.capture().find("KVXMSG"), std::string::npos) << t.capture();
+    t.send_keys("a");
+    EXPECT_EQ(t.wait_exit(), 0);
+}
+
 TEST(ScreenTerminal, SmallTerminalGetsARequestAndThePictureComesBack) {
     tmux_session t(probe + " keys", utf8_colour, 60, 20);
     ASSERT_TRUE(t.wait_for("80 x 25")) << t.capture();
