@@ -3,10 +3,32 @@
 #include "platform/dos_file.h"
 
 #include <span>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// A bare file name: no drive or volume, no directory part.
+bool bare_name(std::string_view name) {
+    return !name.empty() && name.find_first_of(":\\/") == std::string_view::npos;
+}
+
+// Opens the file as named; a bare name that is not in the current directory
+// is looked for among the files installed with the programs.
+int open_text_file(const char* name, int& handle) {
+    int err = dos_open(name, dos_access::read, dos_mode::text, handle);
+    if (err != 0 && bare_name(name)) {
+        const std::string installed = std::string(KVX_DATADIR) + "/" + name;
+        err = dos_open(installed, dos_access::read, dos_mode::text, handle);
+    }
+    return err;
+}
+
+} // namespace
 
 unsigned load_text_file(const char* name, char* buffer, unsigned capacity) {
     int handle = -1;
-    if (dos_open(name, dos_access::read, dos_mode::text, handle) != 0) {
+    if (name == nullptr || open_text_file(name, handle) != 0) {
         return 0;
     }
     std::size_t total = 0;
