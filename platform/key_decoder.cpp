@@ -145,25 +145,6 @@ std::optional<uint16_t> keypad_key(char final) {
     return std::nullopt;
 }
 
-// Alt with a typed character.
-std::optional<uint16_t> alt_key(char c) {
-    if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return extended(ascii_scan[c - 0x20]);
-    }
-    if (c >= '1' && c <= '9') {
-        return extended(static_cast<uint8_t>(0x78 + c - '1'));
-    }
-    switch (c) {
-    case '0': return extended(0x81);
-    case '-': return extended(0x82);
-    case '=': return extended(0x83);
-    default: return std::nullopt;
-    }
-}
-
 // Result of looking at the start of the pending bytes.
 struct parsed {
     std::size_t length;          // bytes used; 0: more bytes are needed
@@ -363,10 +344,6 @@ parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
             p = parse_csi(s);
         } else if (s[1] == 'O') {
             p = parse_ss3(s);
-        } else if (s[1] == 0x1B) {
-            return {1, key_for_character(0x1B)};
-        } else if (auto k = alt_key(s[1])) {
-            return {2, k};
         } else {
             return {1, key_for_character(0x1B)};
         }

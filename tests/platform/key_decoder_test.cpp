@@ -76,14 +76,11 @@ const decoder_case cases[] = {
      "\xC3"
      "a",
      {0x1E61}},
-    // Esc alone and Alt.
+    // Esc alone, and Esc followed by what starts no sequence.
     {"lone Esc", "\x1b", {0x011B}},
     {"Esc Esc", "\x1b\x1b", {0x011B, 0x011B}},
-    {"Alt-x", "\x1bx", {0x2D00}},
-    {"Alt-1",
-     "\x1b"
-     "1",
-     {0x7800}},
+    {"Esc then x", "\x1bx", {0x011B, 0x2D78}},
+    {"Esc then up", "\x1b\x1b[A", {0x011B, 0x4800}},
     // xterm normal and application cursor keys, tmux, screen.
     {"up CSI", "\x1b[A", {0x4800}},
     {"down CSI", "\x1b[B", {0x5000}},
