@@ -185,6 +185,9 @@ void bios_teletype(uint8_t ch) {
 }
 
 bool bios_functionality_info(video_functionality& info) {
+    if (!workstation().functionality_info) {
+        return false;
+    }
     info.static_table = workstation().monochrome_terminal ? monochrome_modes : colour_modes;
     return true;
 }

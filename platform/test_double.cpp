@@ -145,6 +145,7 @@ void test_double_install(const test_double_options& options) {
     d.speaker = false;
     d.print_at_exit = false;
     use_backend(double_backend, options.monochrome);
+    workstation().functionality_info = options.functionality_info;
 }
 
 std::string test_double_row(int row) {

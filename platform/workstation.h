@@ -19,6 +19,7 @@ struct workstation_state {
     uint8_t cursor_start = 6;
     uint8_t cursor_end = 7;
     bool monochrome_terminal = false;     // the terminal cannot show colours
+    bool functionality_info = true;       // the BIOS answers 10h/1Bh
     std::array<uint8_t, 256> data_area{}; // 0040:0000 to 0040:00FF
     std::deque<uint16_t> keys;            // the BIOS keyboard buffer
 };

@@ -109,6 +109,25 @@ TEST_F(CursorWriter, VideoModesOfTheColourAndMonochromeWorkstation) {
     }
 }
 
+TEST_F(CursorWriter, VideoModesProbedWithoutTheFunctionalityTable) {
+    struct row {
+        bool monochrome;
+        uint8_t mode;
+        int supported;
+    };
+    const row cases[] = {
+        {false, 0, 1},    {false, 3, 1},    {false, 6, 1},    {false, 7, 0},
+        {false, 8, 0},    {false, 0x0C, 0}, {false, 0x0D, 1}, {false, 0x10, 1},
+        {false, 0x11, 0}, {true, 7, 1},     {true, 3, 0},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.monochrome ? "monochrome" : "colour") << " mode " << int(c.mode));
+        test_double_install({.monochrome = c.monochrome, .functionality_info = false});
+        EXPECT_EQ(vid_mode_supported(c.mode), c.supported);
+    }
+}
+
 TEST_F(CursorWriter, SignedNumbersCountTheirDigits) {
     const std::pair<int16_t, const char*> cases[] = {
         {0, "0"}, {42, "42"}, {-7, "-7"}, {32767, "32767"}, {-32768, "-32768"}};
