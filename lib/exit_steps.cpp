@@ -49,6 +49,9 @@ void install_condition_handlers() {
 }
 
 void normal_exit_steps() {
+    if (exiting) {
+        return;
+    }
     exiting = true;
     run_exit_steps();
     if (lib_form() != program_form::full_service && write_message_queue()) {

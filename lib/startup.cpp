@@ -56,6 +56,10 @@ int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, c
         tmr_mark();
     }
     install_condition_handlers();
-    std::atexit(normal_exit_steps);
+    static bool exit_registered = false;
+    if (!exit_registered) {
+        exit_registered = true;
+        std::atexit(normal_exit_steps);
+    }
     return program_main(argc, argv);
 }
