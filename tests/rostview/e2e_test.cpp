@@ -1,0 +1,123 @@
+// rostview as a teacher runs it: the built program in a real terminal (tmux,
+// 80 x 25, a server of its own per test) on a small class tree, with H:
+// mapped to a folder and the printer writing to a file.
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testing_support::shell_quote;
+using testing_support::tmux_session;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+std::string env_or(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value ? value : fallback;
+}
+
+std::string student(const std::string& name, const std::string& id) {
+    std::string record(70, ' ');
+    record.replace(0, name.size(), name);
+    record.replace(26, id.size(), id);
+    record.replace(68, 2, "\r\n");
+    return record;
+}
+
+class RostviewTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tmp.write("sys/CLASSES/T1/KVX1/KVX1.ITM", "1^Algebra I^\r\n");
+        tmp.write("sys/CLASSES/T1/KVX1/KVX1.use", student("Smith, Tom", "TSMITH") + student("Adams, Eve", "EADAMS"));
+        tmp.write("sys/CLASSES/T1/KVX1/S.MNU", "\x81!Fractions^R:\\FRAC.EXE^%V%G^:FRAC\r\n");
+        tmp.write("sys/CLASSES/T1/KVX2/KVX2.ITM", "1^biology^\r\n");
+        tmp.mkdir("home");
+        tmp.mkdir("work");
+        tmp.write("drives", "H: " + tmp.str() + "/home\n");
+        for (const char* help : {"ROSTVIEW.HLP", "ROSTVIE1.HLP", "ROSTVPRT.HLP", "ROSTVSAV.HLP"})
+            fs::copy_file(fs::path(env_or("KVX_SOURCE_DIR", ".")) / "rostview/help" / help,
+                          tmp.path() / "work" / help);
+        const std::string program = env_or("KVX_BIN_DIR", ".") + std::string("/rostview");
+        const std::string settings = "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys") +
+                                     " NW_DRIVES=" + shell_quote(tmp.str() + "/drives") +
+                                     " NW_PRINTER=" + shell_quote(tmp.str() + "/printer.out");
+        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str() + "/work") + " && " + settings + " " +
+                                              shell_quote(program) + " T1");
+    }
+
+    // Sends the keys, then waits for the text.
+    void step(const std::string& keys, const std::string& shows) {
+        term->send_keys(keys);
+        ASSERT_TRUE(term->wait_for(shows)) << "after " << keys << ":\n" << term->capture();
+    }
+
+    // Waits until the pane no longer shows the text (a wait box gone).
+    bool wait_gone(const std::string& text) {
+        for (int i = 0; i < 500; ++i) {
+            if (term->capture().find(text) == std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    testing_support::temp_dir tmp;
+    std::unique_ptr<tmux_session> term;
+};
+
+TEST_F(RostviewTerminal, TeacherSessionSavesPrintsAndLeaves) {
+    ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
+    EXPECT_THAT(term->capture(), HasSubstr("List Classes/Students/Programs Utility"));
+    EXPECT_THAT(term->capture(), HasSubstr("biology"));
+
+    step("F10", "Students and Programs in Algebra I");
+    EXPECT_THAT(term->capture(), HasSubstr("Adams, Eve               (EADAMS    )"));
+    EXPECT_THAT(term->capture(), HasSubstr("Fractions"));
+
+    step("F3", "Print/Save Options");
+    step("Right", "Save to a File  ]");
+    step("F10", "File Name..");
+    term->send_text("H:\\ROSTER.TXT");
+    step("F10", "being saved.");
+    ASSERT_TRUE(wait_gone("being saved.")) << term->capture();
+    ASSERT_TRUE(term->wait_for("File Name..[H:\\ROSTER.TXT")) << term->capture();
+    step("Escape", "Print the Report");
+    step("F10", "being printed.");
+    ASSERT_TRUE(wait_gone("being printed.")) << term->capture();
+    step("Escape", "Students and Programs in Algebra I");
+    step("Escape", "Current Classes");
+    term->send_keys("Escape");
+
+    EXPECT_EQ(term->wait_exit(), 0);
+    EXPECT_TRUE(term->terminal_settings_restored());
+    EXPECT_EQ(tmp.read("home/ROSTER.TXT"), "USERID: EADAMS NAME: Adams, Eve \r\n"
+                                           "USERID: TSMITH NAME: Smith, Tom \r\n");
+    const std::string printed = tmp.read("printer.out");
+    EXPECT_THAT(printed, HasSubstr("STUDENT REPORT"));
+    EXPECT_THAT(printed, HasSubstr("EADAMS" + std::string(22, ' ') + "Adams, Eve\r\n"));
+    EXPECT_EQ(printed.back(), '\f');
+}
+
+TEST_F(RostviewTerminal, HelpAndTheEmptyClass) {
+    ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
+    step("F1", "Your Classes");
+    term->send_keys("Escape");
+    EXPECT_TRUE(wait_gone("Your Classes")) << term->capture();
+    step("Down F10", "The file,");
+    step("Escape", "programs in this");
+    step("Escape", "Students and Programs in biology");
+    step("F1", "Left and Right move");
+    step("Escape Escape", "Current Classes");
+    term->send_keys("Escape");
+    EXPECT_EQ(term->wait_exit(), 0);
+}
+
+} // namespace
