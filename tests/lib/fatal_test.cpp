@@ -165,6 +165,29 @@ TEST_F(Fatal, CtrlBreakEndsKeepdirsAtItsNextCharacterOutput) {
         ::testing::ExitedWithCode(3), "^one\nBreak in This Program\nPress any key\n*$");
 }
 
+TEST_F(Fatal, CtrlBreakEndsKeepdirsDuringAClockWaitOrATone) {
+    EXPECT_EXIT(
+        {
+            test_double_push_break();
+            test_double_push_key('k');
+            run_program(program_form::keepdirs, [] {
+                vid_put_string("waiting");
+                tmr_wait(18);
+            });
+        },
+        ::testing::ExitedWithCode(3), "^waiting\nBreak in This Program\nPress any key\n*$");
+    EXPECT_EXIT(
+        {
+            test_double_push_break();
+            test_double_push_key('k');
+            run_program(program_form::keepdirs, [] {
+                vid_put_string("beeping");
+                snd_tone(300, 9);
+            });
+        },
+        ::testing::ExitedWithCode(3), "^beeping\nBreak in This Program\nPress any key\n*$");
+}
+
 TEST_F(Fatal, CtrlBreakStaysPendingInMenutool) {
     EXPECT_EXIT(
         {
