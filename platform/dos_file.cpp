@@ -129,11 +129,30 @@ int fill_ahead(open_file& f, bool& got) {
     return dos_ok;
 }
 
+// The next unread byte, read from the host when none is buffered; false at
+// the end of the data or on a host error, which the next read then reports.
+bool peek_byte(open_file& f, char& c) {
+    if (f.ahead_left() == 0) {
+        bool got = false;
+        if (fill_ahead(f, got) != dos_ok || !got) return false;
+    }
+    c = f.ahead[f.ahead_pos];
+    return true;
+}
+
+// A text-mode read takes up to buffer.size() bytes of the file, as DOS
+// programs expect: a fixed-size record ending in CR LF is one read that
+// delivers one byte less. A CR that is the last byte taken is folded with
+// the LF after it (that LF is taken too, delivered in the CR's place), so
+// that no read starts with the LF of a pair split between two reads.
 int read_text(open_file& f, std::span<char> buffer, std::size_t& done) {
-    while (done < buffer.size() && !f.end_mark) {
+    std::size_t taken = 0;
+    while (taken < buffer.size() && !f.end_mark) {
         if (f.ahead_left() == 0) {
+            // A terminal or pipe gives what it has, as in binary mode.
+            if (taken > 0 && f.host_fd <= 2) break;
             bool got = false;
-            if (int err = fill_ahead(f, got)) return done > 0 ? dos_ok : err;
+            if (int err = fill_ahead(f, got)) return taken > 0 ? dos_ok : err;
             if (!got) break;
         }
         char c = f.ahead[f.ahead_pos];
@@ -142,18 +161,15 @@ int read_text(open_file& f, std::span<char> buffer, std::size_t& done) {
             f.end_mark = true;
             break;
         }
-        if (c == '\r') {
-            if (f.ahead_left() < 2) {
-                bool got = false;
-                if (int err = fill_ahead(f, got); err && done == 0) return err;
-            }
-            if (f.ahead_left() >= 2 && f.ahead[f.ahead_pos + 1] == '\n') {
-                ++f.ahead_pos;
-                c = '\n';
-            }
+        ++f.ahead_pos;
+        ++taken;
+        char next = 0;
+        if (c == '\r' && peek_byte(f, next) && next == '\n') {
+            if (taken < buffer.size()) continue;
+            ++f.ahead_pos;
+            c = '\n';
         }
         buffer[done++] = c;
-        ++f.ahead_pos;
     }
     return dos_ok;
 }

@@ -14,7 +14,9 @@
 //
 // Text mode is DOS's: on reading, CR LF is delivered as LF and a 1Ah byte
 // ends the data (nothing after it is read; the end-of-file test is true); on
-// writing, each LF is written as CR LF. Binary mode passes bytes unchanged.
+// writing, each LF is written as CR LF. A text-mode read is measured in file
+// bytes, as the DOS C runtime's is (see dos_read). Binary mode passes bytes
+// unchanged.
 // Files are opened in the mode the caller gives; handles 0 and 1 start in
 // text mode as under DOS, handle 2 starts in binary mode so that messages on
 // the host's error stream end in a plain LF.
@@ -53,6 +55,16 @@ int dos_open_or_create(std::string_view path, dos_mode mode, int& handle);
 // Reads up to buffer.size() bytes. `done` gets the number of bytes placed in
 // the buffer; 0 at the end of the data. Errors: 6 invalid handle, 5 handle
 // not open for reading, 30 read fault.
+//
+// In text mode one read takes up to buffer.size() bytes of the file (fewer
+// only where the data ends, or what a terminal or pipe has) and delivers them
+// translated, so `done` may be less than the bytes taken: each CR followed by
+// LF is dropped, and a lone CR stays a CR. A CR that is the last byte taken
+// is looked past: when an LF follows, that LF is taken too and delivered in
+// the CR's place, so the pair is still one LF and the next read starts after
+// it. A 1Ah byte is not taken: it ends the data, the read stops before it,
+// and every later read gives 0 until a seek. So a 70-byte record ending in
+// CR LF gives 69 bytes, and the next read starts at the next record.
 int dos_read(int handle, std::span<char> buffer, std::size_t& done);
 
 // Writes `data`. `done` gets the number of the caller's bytes written; as

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,90 @@ TEST_F(dos_file_test, text_mode_reading) {
         }
         EXPECT_EQ(read_all("SYS:T.TXT", dos_mode::binary, 7), r.stored);
     }
+}
+
+// One 70-byte record of a class user file: 68 bytes of fields and CR LF.
+std::string crlf_record(char fill) { return std::string(68, fill) + "\r\n"; }
+
+TEST_F(dos_file_test, text_mode_read_takes_its_size_in_file_bytes) {
+    struct row {
+        std::string stored;
+        std::size_t size;                       // the size of every read
+        std::vector<std::string> delivered;     // read by read, the last one empty
+        std::vector<std::uint32_t> positions;   // the file position after each read
+    };
+    const std::string record_a = crlf_record('a'), record_b = crlf_record('b');
+    const std::string fields_a(68, 'a'), fields_b(68, 'b');
+    const row rows[] = {
+        // Records ending in CR LF: 69 bytes each, the next read at the next record.
+        {record_a + record_b, 70, {fields_a + "\n", fields_b + "\n", ""}, {70, 140, 140}},
+        {record_a + "Zed", 70, {fields_a + "\n", "Zed", ""}, {70, 73, 73}},
+        {std::string(70, 'x') + "y", 70, {std::string(70, 'x'), "y", ""}, {70, 71, 71}},
+        // A CR that is the last byte taken is folded with the LF after it.
+        {"ab\r\ncd", 3, {"ab\n", "cd", ""}, {4, 6, 6}},
+        {"a\r\nb\r\nc", 2, {"a\n", "b\n", "c", ""}, {3, 6, 7, 7}},
+        {"\r\r\n", 2, {"\r\n", ""}, {3, 3}},
+        {"\r\r\n", 1, {"\r", "\n", ""}, {1, 3, 3}},
+        {std::string(4095, 'a') + "\r\nb", 4096, {std::string(4095, 'a') + "\n", "b", ""}, {4097, 4098, 4098}},
+        // A lone CR stays, also as the last byte taken or of the file.
+        {"ab\rcd", 3, {"ab\r", "cd", ""}, {3, 5, 5}},
+        {"ab\r", 3, {"ab\r", ""}, {3, 3}},
+        {"ab\r\x1A\r\n", 3, {"ab\r", ""}, {3, 3}},
+        // 1Ah ends the data; the position stays on it.
+        {"abc\x1A" "def", 10, {"abc", "", ""}, {3, 3, 3}},
+        {"ab\r\n\x1A", 4, {"ab\n", "", ""}, {4, 4, 4}},
+        {"", 70, {""}, {0}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.stored.substr(0, 40)) + " in reads of " + std::to_string(r.size));
+        tmp.write("sys/t.txt", r.stored);
+        // Asking for the position between reads (which drops the read-ahead)
+        // must not change what the reads deliver.
+        for (bool ask_position : {false, true}) {
+            SCOPED_TRACE(ask_position ? "position asked" : "reads only");
+            int handle = -1;
+            ASSERT_EQ(dos_open("SYS:T.TXT", dos_access::read, dos_mode::text, handle), dos_ok);
+            std::vector<char> buffer(r.size);
+            for (std::size_t i = 0; i < r.delivered.size(); ++i) {
+                SCOPED_TRACE(i);
+                std::size_t done = 99;
+                ASSERT_EQ(dos_read(handle, buffer, done), dos_ok);
+                EXPECT_EQ(std::string(buffer.data(), done), r.delivered[i]);
+                if (i + 1 == r.delivered.size()) {
+                    bool at_end = false;
+                    ASSERT_EQ(dos_eof(handle, at_end), dos_ok);
+                    EXPECT_TRUE(at_end);
+                }
+                if (ask_position) {
+                    std::uint32_t position = 0;
+                    ASSERT_EQ(dos_seek(handle, 0, dos_origin::current, position), dos_ok);
+                    EXPECT_EQ(position, r.positions[i]);
+                }
+            }
+            ASSERT_EQ(dos_close(handle), dos_ok);
+        }
+    }
+}
+
+TEST_F(dos_file_test, text_mode_records_across_host_reads) {
+    // Enough 70-byte records that some of them straddle the platform's own
+    // 4096-byte host reads; each read still takes exactly one record.
+    std::string stored;
+    for (int i = 0; i < 120; ++i) stored += crlf_record(static_cast<char>('A' + i % 26));
+    stored += "\x1A";
+    tmp.write("sys/k.use", stored);
+    int handle = -1;
+    ASSERT_EQ(dos_open("SYS:K.USE", dos_access::read, dos_mode::text, handle), dos_ok);
+    char record[70];
+    std::size_t done = 0;
+    int count = 0;
+    while (dos_read(handle, record, done) == dos_ok && done > 0) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(std::string(record, done), std::string(68, static_cast<char>('A' + count % 26)) + "\n");
+        ++count;
+    }
+    EXPECT_EQ(count, 120);
+    ASSERT_EQ(dos_close(handle), dos_ok);
 }
 
 TEST_F(dos_file_test, text_mode_writing_and_counts) {
