@@ -34,10 +34,10 @@ std::string_view up_to_nul(std::string_view text) {
 // The description of one class, or nothing when its description file
 // cannot be opened (the box has been shown and the class is left out).
 std::optional<std::string> read_description(const std::string& path) {
-    // Opened in binary: text_block_reader gives the text mode of DOS, which
-    // takes the first 100 bytes of the file before dropping CRs.
+    // Text mode: the read takes the first 100 bytes of the file and delivers
+    // them with the CRs of CR LF pairs dropped and nothing from a Ctrl-Z on.
     int handle = 0;
-    if (int code = dos_open(path, dos_access::read, dos_mode::binary, handle); code != 0) {
+    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
         vid_clear_screen();
         report_file_error(code, path);
         return std::nullopt;
@@ -46,8 +46,7 @@ std::optional<std::string> read_description(const std::string& path) {
     if (int code = dos_file_length(handle, length); code != 0) report_file_error(code, path);
     std::vector<char> buffer(std::min<std::size_t>(length, description_read_limit));
     std::size_t done = 0;
-    text_block_reader reader{handle};
-    if (int code = reader.read(buffer, done); code != 0 || done == 0) {
+    if (int code = dos_read(handle, buffer, done); code != 0 || done == 0) {
         done = 0;
         report_file_error(code, path);
     }
@@ -153,23 +152,6 @@ std::optional<std::size_t> find_nocase(std::string_view text, std::string_view p
     for (std::size_t at = 0; at < text.size(); ++at)
         if (compare_folded(text.substr(at), pattern, pattern.size()) == 0) return at;
     return std::nullopt;
-}
-
-int text_block_reader::read(std::span<char> buffer, std::size_t& done) {
-    done = 0;
-    if (ended) return 0;
-    std::size_t taken = 0;
-    if (int code = dos_read(handle, buffer, taken); code != 0) return code;
-    for (std::size_t i = 0; i < taken; ++i) {
-        const char c = buffer[i];
-        if (c == '\x1a') {
-            ended = true;
-            break;
-        }
-        if (c == '\r' && i + 1 < taken && buffer[i + 1] == '\n') continue;
-        buffer[done++] = c;
-    }
-    return 0;
 }
 
 int dir_find_first(std::string_view pattern, std::uint8_t attribute_mask, std::string& name) {

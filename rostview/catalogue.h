@@ -67,20 +67,6 @@ void shell_sort_pair(std::span<std::string> key, std::span<std::string> companio
 // nothing when there is none.
 std::optional<std::size_t> find_nocase(std::string_view text, std::string_view pattern);
 
-// Reads a file opened in binary mode as DOS text mode reads the class files:
-// each read takes up to buffer.size() bytes of the file and delivers them
-// with every CR LF pair among them as a single LF, so a 70-byte record ending
-// in CR LF gives 69 bytes; a Ctrl-Z (1Ah) byte ends the data, and every
-// later read gives 0 bytes.
-struct text_block_reader {
-    int handle;
-    bool ended = false;
-
-    // 0 and `done` set to the bytes delivered (0 at the end of the data), or
-    // the DOS error number of the read.
-    int read(std::span<char> buffer, std::size_t& done);
-};
-
 // Directory search into the current disk transfer area (dta_set). 0 and
 // the found name copied into `name`, or the DOS error number (2, 3, 18).
 int dir_find_first(std::string_view pattern, std::uint8_t attribute_mask, std::string& name);

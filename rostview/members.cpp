@@ -92,11 +92,10 @@ struct menu_line_reader {
 };
 
 void read_students(int handle) {
-    text_block_reader reader{handle};
     std::array<char, student_record_length> record;
     while (student_count < table_capacity) {
         std::size_t done = 0;
-        if (reader.read(record, done) != 0 || done == 0) break;
+        if (dos_read(handle, record, done) != 0 || done == 0) break;
         // Only the bytes this read delivered: a short last record is padded
         // with blanks, never with what the buffer held before.
         auto fields = student_from_record(std::string_view(record.data(), done));
@@ -161,10 +160,10 @@ void load_students(std::string_view user_id, int class_entry) {
     const auto directory = class_directory(user_id, class_entry);
     if (!directory) return;
     const std::string path = *directory + class_names[class_entry] + ".use";
-    // Opened in binary: text_block_reader gives the text mode of DOS, one
-    // 70-byte record of the file per read whatever CRs it drops.
+    // Text mode: each read takes one 70-byte record of the file, whatever
+    // CRs it drops, and a Ctrl-Z ends the records.
     int handle = 0;
-    if (dos_open(path, dos_access::read, dos_mode::binary, handle) != 0) return;
+    if (dos_open(path, dos_access::read, dos_mode::text, handle) != 0) return;
     try {
         read_students(handle);
     } catch (const std::bad_alloc&) {
