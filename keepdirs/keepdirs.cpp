@@ -32,6 +32,8 @@ int keepdirs_run(std::span<const std::string_view> args, output_form form) {
 
 int keepdirs_main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The plain form is for standard output that is not the terminal; the
+    // workstation has no way yet to say which it is, so the screen is used.
     output_form form = output_form::screen;
     return keepdirs_run(args, form);
 }
