@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <new>
 #include <string>
 
 bool exit_requested = false;
@@ -183,20 +182,16 @@ void set_members_title(const std::string& description) {
 // F3 on the members screen: the report of the list that had the keyboard.
 void report_members(const ListRecord& list) {
     text_table lines;
-    try {
-        if (list.number == 1 && student_count > 0) {
-            const int count = student_report_lines(lines);
-            run_report(lines, count, 'S', 'N');
-        } else if (list.number == 2 && program_count > 0) {
-            const int count = program_report_lines(lines);
-            run_report(lines, count, 'P', 'N');
-        } else {
-            show_notice(nothing_to_report);
-            kbd_wait();
-            msg_close();
-        }
-    } catch (const std::bad_alloc&) {
-        out_of_memory_stop();
+    if (list.number == 1 && student_count > 0) {
+        const int count = student_report_lines(lines);
+        run_report(lines, count, 'S', 'N');
+    } else if (list.number == 2 && program_count > 0) {
+        const int count = program_report_lines(lines);
+        run_report(lines, count, 'P', 'N');
+    } else {
+        show_notice(nothing_to_report);
+        kbd_wait();
+        msg_close();
     }
 }
 

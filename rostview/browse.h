@@ -33,7 +33,8 @@ void browse_reset();
 // catalogue: F1 help, F3 prints the class report at once, F10 shows the
 // members screen of the highlighted class until Esc there, Esc sets
 // exit_requested. Returns after each of these so the caller redraws the
-// class screen with the same class highlighted.
+// class screen with the same class highlighted. No memory for a report
+// line: std::bad_alloc, which the entry turns into the out-of-memory stop.
 void browse_classes(int class_count, std::string_view user_id);
 
 // Report lines of the members held by the member tables, one per table

@@ -7,6 +7,7 @@
 #include "rostview/workarea.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -48,13 +49,18 @@ int rostview_main(int argc, char** argv) {
     program_help.lead_in = '^';
     program_help.save_area = work_area;
 
-    const std::string user_id =
-        argc > 1 ? std::string(argv[1]).substr(0, user_id_limit) : std::string();
-    const int class_count = load_classes(user_id);
-    if (class_count <= 0) return tell_no_classes();
+    // Any allocation of the class browser that finds no memory ends here.
+    try {
+        const std::string user_id =
+            argc > 1 ? std::string(argv[1]).substr(0, user_id_limit) : std::string();
+        const int class_count = load_classes(user_id);
+        if (class_count <= 0) return tell_no_classes();
 
-    browse_reset();
-    while (!exit_requested)
-        browse_classes(class_count, user_id);
-    return normal_end();
+        browse_reset();
+        while (!exit_requested)
+            browse_classes(class_count, user_id);
+        return normal_end();
+    } catch (const std::bad_alloc&) {
+        out_of_memory_stop();
+    }
 }

@@ -55,9 +55,11 @@ inline std::vector<std::string> picture(const std::string& screen_text) {
 }
 
 // Compares two pictures row by row, each differing row reported with its number.
-inline void expect_rows(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+inline void expect_rows(const std::vector<std::string>& actual,
+                        const std::vector<std::string>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_EQ(actual[i], expected[i]) << "row " << i + 1;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << "row " << i + 1;
 }
 
 // The words of the box on the screen (notice, help or error style),
@@ -89,7 +91,8 @@ class browse_screens : public class_tree {
         class_tree::SetUp();
         spool.mkdir("home");
         spool.write("drives", "H: " + spool.str() + "/home\n");
-        for (const char* name : {classes_help_file, members_help_file, print_help_file, save_help_file})
+        for (const char* name :
+             {classes_help_file, members_help_file, print_help_file, save_help_file})
             std::filesystem::copy_file(source_dir() / "rostview/help" / name, cwd.path() / name);
         old_cwd = std::filesystem::current_path();
         std::filesystem::current_path(cwd.path());
@@ -105,18 +108,20 @@ class browse_screens : public class_tree {
     // A class of T1: its description file, and its user and menu files
     // when given.
     void make_class(const std::string& name, const std::string& description,
-                    const std::vector<std::string>& students, const std::vector<std::string>& menu_lines,
-                    bool with_menu = true) {
+                    const std::vector<std::string>& students,
+                    const std::vector<std::string>& menu_lines, bool with_menu = true) {
         const std::string dir = "Classes/T1/" + name + "/";
         write(dir + name + ".ITM", "1^" + description + "^\r\n");
         if (!students.empty()) {
             std::string records;
-            for (const auto& s : students) records += s;
+            for (const auto& s : students)
+                records += s;
             write(dir + name + ".use", records);
         }
         if (with_menu) {
             std::string menu;
-            for (const auto& line : menu_lines) menu += line + "\r\n";
+            for (const auto& line : menu_lines)
+                menu += line + "\r\n";
             write(dir + "S.MNU", menu);
         }
     }

@@ -14,12 +14,15 @@ using rostview_testing::browse_screens;
 using rostview_testing::program_line;
 using rostview_testing::student_record;
 
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string blanks(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
+         start = at + separator.size())
         parts.push_back(text.substr(start, at - start));
     parts.push_back(text.substr(start));
     return parts;
@@ -30,7 +33,8 @@ class BrowseReports : public browse_screens {
     void SetUp() override {
         browse_screens::SetUp();
         dos_clock_fix(dos_clock_moment{2026, 3, 9, 8, 30});
-        make_class("KVX2", "Biology", {student_record("Young, Ann", "AYOUNG")}, {program_line("Cells", "C1")});
+        make_class("KVX2", "Biology", {student_record("Young, Ann", "AYOUNG")},
+                   {program_line("Cells", "C1")});
         make_class("KVX1", "algebra I",
                    {student_record("Smith, Tom", "TSMITH"), student_record("Adams, Eve", "EADAMS"),
                     student_record("Brown, Al", "abrown")},
@@ -62,7 +66,8 @@ TEST_F(BrowseReports, ClassReportIsPrintedAtOnceWithoutTheDialog) {
     const auto jobs = split(printed(), "\f");
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(split(jobs[0], "\r\n")[0], blanks(28) + "CLASS DESCRIPTION REPORT");
-    EXPECT_THAT(rows_of(jobs[0]), ::testing::ElementsAre(blanks(21) + "algebra I", blanks(21) + "Biology"));
+    EXPECT_THAT(rows_of(jobs[0]),
+                ::testing::ElementsAre(blanks(21) + "algebra I", blanks(21) + "Biology"));
     browse({key_esc});
     EXPECT_EQ(seen_screens[1], seen_screens[0]) << "the class screen comes back";
 }
@@ -96,7 +101,8 @@ TEST_F(BrowseReports, ProgramReportIsInIdOrderWithTitlesCutTo38) {
 
 TEST_F(BrowseReports, SavingThreeStudentsWritesThreeLines) {
     std::vector<uint16_t> keys{key_f10, key_f3, key_right, key_f10};
-    for (char c : std::string("H:\\ROSTER.TXT")) keys.push_back(static_cast<uint8_t>(c));
+    for (char c : std::string("H:\\ROSTER.TXT"))
+        keys.push_back(static_cast<uint8_t>(c));
     keys.insert(keys.end(), {key_f10, key_esc, key_esc, key_esc});
     browse(keys);
     EXPECT_EQ(saved("ROSTER.TXT"), "USERID: abrown NAME: Brown, Al \r\n"

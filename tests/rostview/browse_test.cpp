@@ -21,7 +21,8 @@ using ::testing::Not;
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += s;
+    for (int i = 0; i < n; ++i)
+        out += s;
     return out;
 }
 
@@ -29,7 +30,8 @@ std::string repeat(const std::string& s, int n) {
 // given as what stands between the two side borders.
 std::vector<std::string> framed(const std::vector<std::string>& inner) {
     std::vector<std::string> rows{"╔" + repeat("═", 78) + "╗"};
-    for (const auto& row : inner) rows.push_back("║" + row + "║");
+    for (const auto& row : inner)
+        rows.push_back("║" + row + "║");
     rows.push_back("╚" + repeat("═", 78) + "╝");
     return rows;
 }
@@ -37,7 +39,8 @@ std::vector<std::string> framed(const std::vector<std::string>& inner) {
 // Row `row` of a screen text as its code page 437 cells.
 std::string cell_row(const std::string& screen_text, int row) {
     std::size_t start = 0;
-    for (int r = 1; r < row; ++r) start = screen_text.find('\n', start) + 1;
+    for (int r = 1; r < row; ++r)
+        start = screen_text.find('\n', start) + 1;
     return screen_text.substr(start, screen_text.find('\n', start) - start);
 }
 
@@ -52,9 +55,10 @@ class BrowseScreens : public browse_screens {
     void two_classes() {
         make_class("KVX2", "Biology", {student_record("Young, Ann", "AYOUNG")},
                    {program_line("Cells", "CELL1")});
-        make_class("KVX1", "algebra I",
-                   {student_record("Smith, Tom", "TSMITH"), student_record("Adams, Eve", "EADAMS")},
-                   {"; menu", program_line("Word Processing", "WP51"), program_line("Fractions", "FRAC")});
+        make_class(
+            "KVX1", "algebra I",
+            {student_record("Smith, Tom", "TSMITH"), student_record("Adams, Eve", "EADAMS")},
+            {"; menu", program_line("Word Processing", "WP51"), program_line("Fractions", "FRAC")});
         ASSERT_EQ(load_classes("T1"), 2);
     }
 };
@@ -69,7 +73,8 @@ TEST_F(BrowseScreens, ClassScreenRows) {
         "│" + pad("algebra I", 76) + "│",
         "│" + pad("Biology", 76) + "│",
     };
-    for (int i = 0; i < 17; ++i) inner.push_back("│" + std::string(76, ' ') + "│");
+    for (int i = 0; i < 17; ++i)
+        inner.push_back("│" + std::string(76, ' ') + "│");
     inner.push_back("└Highlighted Item 1 of 2" + repeat("─", 45) + "End" + repeat("─", 5) + "┘");
     inner.push_back(pad(std::string(7, ' ') +
                             "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit",
@@ -105,10 +110,13 @@ TEST_F(BrowseScreens, MembersScreenRowsAfterF10) {
         pad(std::string(22, ' ') + "Students and Programs in algebra I", 78),
         "┌Students" + repeat("─", 29) + "┐┌Programs" + repeat("─", 29) + "┐",
         "│" + pad("Adams, Eve               (EADAMS    )", 37) + "││" + pad("Fractions", 37) + "│",
-        "│" + pad("Smith, Tom               (TSMITH    )", 37) + "││" + pad("Word Processing", 37) + "│",
+        "│" + pad("Smith, Tom               (TSMITH    )", 37) + "││" + pad("Word Processing", 37) +
+            "│",
     };
-    for (int i = 0; i < 17; ++i) inner.push_back("│" + std::string(37, ' ') + "││" + std::string(37, ' ') + "│");
-    const std::string bottom = "└Highlighted Item 1 of 2" + repeat("─", 6) + "End" + repeat("─", 5) + "┘";
+    for (int i = 0; i < 17; ++i)
+        inner.push_back("│" + std::string(37, ' ') + "││" + std::string(37, ' ') + "│");
+    const std::string bottom =
+        "└Highlighted Item 1 of 2" + repeat("─", 6) + "End" + repeat("─", 5) + "┘";
     inner.push_back(bottom + bottom);
     inner.push_back(pad(std::string(20, ' ') + "[F1]=Help  [F3]=Print/Save  [Esc]=Exit", 78));
     expect_rows(picture(seen_screens[1]), framed(inner));
@@ -152,8 +160,8 @@ TEST_F(ListHighlights, TheClassScreenComesBackWithTheInvestigatedClassHighlighte
 
 TEST_F(ListHighlights, LeftAndRightMoveTheKeyboardAndTheNextClassKeepsIt) {
     two_classes();
-    type_keys_noting_highlights({key_f10, key_left, key_right, key_right, key_esc,
-                                 key_down, key_f10, key_left, key_esc});
+    type_keys_noting_highlights(
+        {key_f10, key_left, key_right, key_right, key_esc, key_down, key_f10, key_left, key_esc});
     browse_classes(class_count, "T1");
     browse_classes(class_count, "T1");
     // Class screen; students (Left beeps); programs (Right beeps); the next
@@ -188,7 +196,8 @@ TEST_F(BrowseScreens, EmptyClassBoxesCloseOnlyOnEscWithoutATone) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         make_class("KVX" + std::to_string(i), c.description,
-                   c.students ? std::vector{student_record("Young, Ann", "AYOUNG")} : std::vector<std::string>{},
+                   c.students ? std::vector{student_record("Young, Ann", "AYOUNG")}
+                              : std::vector<std::string>{},
                    {"; menu", c.programs ? program_line("Cells", "CELL1") : "; none"});
     }
     ASSERT_EQ(load_classes("T1"), 3);
@@ -225,7 +234,8 @@ TEST_F(BrowseScreens, NothingToPrintOnAnEmptyList) {
 
 TEST_F(BrowseScreens, MembersTitleIsCutTo79) {
     const std::string description = std::string(30, 'a') + std::string(30, 'b');
-    make_class("KVX1", description, {student_record("Young, Ann", "AYOUNG")}, {program_line("Cells", "C1")});
+    make_class("KVX1", description, {student_record("Young, Ann", "AYOUNG")},
+               {program_line("Cells", "C1")});
     ASSERT_EQ(load_classes("T1"), 1);
     browse({key_f10, key_esc, key_esc});
     const std::string title = "Students and Programs in " + description.substr(0, 53);
@@ -233,7 +243,8 @@ TEST_F(BrowseScreens, MembersTitleIsCutTo79) {
 }
 
 TEST_F(BrowseScreens, EachVisitReadsTheClassFilesAnew) {
-    make_class("KVX1", "Lab", {student_record("Young, Ann", "AYOUNG")}, {program_line("Cells", "C1")});
+    make_class("KVX1", "Lab", {student_record("Young, Ann", "AYOUNG")},
+               {program_line("Cells", "C1")});
     ASSERT_EQ(load_classes("T1"), 1);
     browse({key_f10, key_esc});
     write("Classes/T1/KVX1/KVX1.use", student_record("Zorn, Max", "MZORN"));
@@ -289,10 +300,12 @@ TEST_F(BrowseScreens, StudentReportLinesAreSortedByIdAndLeaveTheTablesAlone) {
     lines[5] = "left over";
     ASSERT_EQ(student_report_lines(lines), 3);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 4),
-                ElementsAre(pad("abrown", 17) + pad("Brown, Al", 25), pad("EADAMS", 17) + pad("Adams, Eve", 25),
+                ElementsAre(pad("abrown", 17) + pad("Brown, Al", 25),
+                            pad("EADAMS", 17) + pad("Adams, Eve", 25),
                             pad("TSMITH", 17) + pad("Smith, Tom", 25), ""));
     EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(std::vector<std::string>(student_names.begin(), student_names.begin() + 3), names_before);
+    EXPECT_EQ(std::vector<std::string>(student_names.begin(), student_names.begin() + 3),
+              names_before);
 
     ASSERT_EQ(program_report_lines(lines), 2);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 3),

@@ -15,9 +15,9 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using testing_support::shell_quote;
 using testing_support::tmux_session;
-using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 std::string env_or(const char* name, const char* fallback) {
@@ -37,7 +37,8 @@ class RostviewTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
         tmp.write("sys/CLASSES/T1/KVX1/KVX1.ITM", "1^Algebra I^\r\n");
-        tmp.write("sys/CLASSES/T1/KVX1/KVX1.use", student("Smith, Tom", "TSMITH") + student("Adams, Eve", "EADAMS"));
+        tmp.write("sys/CLASSES/T1/KVX1/KVX1.use",
+                  student("Smith, Tom", "TSMITH") + student("Adams, Eve", "EADAMS"));
         tmp.write("sys/CLASSES/T1/KVX1/S.MNU", "\x81!Fractions^R:\\FRAC.EXE^%V%G^:FRAC\r\n");
         tmp.write("sys/CLASSES/T1/KVX2/KVX2.ITM", "1^biology^\r\n");
         tmp.mkdir("home");
@@ -50,8 +51,8 @@ class RostviewTerminal : public ::testing::Test {
         const std::string settings = "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys") +
                                      " NW_DRIVES=" + shell_quote(tmp.str() + "/drives") +
                                      " NW_PRINTER=" + shell_quote(tmp.str() + "/printer.out");
-        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str() + "/work") + " && " + settings + " " +
-                                              shell_quote(program) + " T1");
+        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str() + "/work") + " && " +
+                                              settings + " " + shell_quote(program) + " T1");
     }
 
     // Sends the keys, then waits for the text.

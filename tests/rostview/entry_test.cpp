@@ -25,8 +25,12 @@ void* operator new(std::size_t size) {
     if (!p) throw std::bad_alloc();
     return p;
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -41,7 +45,8 @@ class ProgramEntry : public browse_screens {
   protected:
     int run(std::vector<std::string> args) {
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         return rostview_main(static_cast<int>(args.size()), argv.data());
     }
@@ -51,9 +56,11 @@ class ProgramEntry : public browse_screens {
     [[noreturn]] void run_program(std::vector<std::string> args) {
         test_double_print_screen_at_exit(true);
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::exit(lib_run(static_cast<int>(args.size()), argv.data(), program_form::full_service, rostview_main));
+        std::exit(lib_run(static_cast<int>(args.size()), argv.data(), program_form::full_service,
+                          rostview_main));
     }
 
     // In a death test child: F10, then F3 on the students list with the next
@@ -91,7 +98,8 @@ class ProgramEntry : public browse_screens {
     }
 
     void one_class() {
-        make_class("KVX1", "Lab", {student_record("Young, Ann", "AYOUNG")}, {program_line("Cells", "C1")});
+        make_class("KVX1", "Lab", {student_record("Young, Ann", "AYOUNG")},
+                   {program_line("Cells", "C1")});
     }
 };
 

@@ -24,7 +24,8 @@ TEST(HelpFiles, ParseCleanlyAndShowWholeInTheHelpBox) {
     };
     const std::vector<help_case> cases = {
         {classes_help_file, '^', "Your Classes", "[Esc] leaves the program."},
-        {members_help_file, '^', "Students and Programs", "[Esc] goes back to the list of your classes."},
+        {members_help_file, '^', "Students and Programs",
+         "[Esc] goes back to the list of your classes."},
         {print_help_file, '$', "Print or Save", "[Esc] goes back to the list."},
         {save_help_file, '$', "Save to a File", "[Esc] goes back to Print or Save without saving."},
     };
@@ -44,7 +45,8 @@ TEST(HelpFiles, ParseCleanlyAndShowWholeInTheHelpBox) {
         EXPECT_LT(length, text.size()) << "the whole file fits the help buffer";
 
         testing::internal::CaptureStderr();
-        msg_show(std::string_view(text.data(), length), static_cast<uint16_t>(length), c.lead_in, 'H', save_area);
+        msg_show(std::string_view(text.data(), length), static_cast<uint16_t>(length), c.lead_in,
+                 'H', save_area);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors, "");
         EXPECT_EQ(key_waits, 0);
