@@ -31,19 +31,10 @@ unsigned load_text_file(const char* name, char* buffer, unsigned capacity) {
     if (name == nullptr || open_text_file(name, handle) != 0) {
         return 0;
     }
-    std::size_t total = 0;
-    bool failed = false;
-    while (total < capacity) {
-        std::size_t done = 0;
-        if (dos_read(handle, std::span<char>(buffer + total, capacity - total), done) != 0) {
-            failed = true;
-            break;
-        }
-        if (done == 0) {
-            break;
-        }
-        total += done;
-    }
+    // One read of the capacity, as DOS text mode delivers it: CR LF pairs
+    // arrive as LF, so a file with CR LF lines gives fewer bytes than it holds.
+    std::size_t done = 0;
+    const bool failed = dos_read(handle, std::span<char>(buffer, capacity), done) != 0;
     dos_close(handle);
-    return failed ? 0 : static_cast<unsigned>(total);
+    return failed ? 0 : static_cast<unsigned>(done);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -389,10 +390,13 @@ TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses) {
 }
 
 TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
-    // The file's CR LF pairs arrive as line feeds; the cut falls inside the
-    // bottom line, whose closing mark is lost.
+    // One read of 2000 file bytes; their CR LF pairs arrive as line feeds.
+    // The cut falls inside the bottom line, whose closing mark is lost.
     std::string delivered = "^tHelp^t";
-    for (int i = 1; delivered.size() < 1985; ++i) {
+    const auto file_size = [&] {
+        return delivered.size() + static_cast<std::size_t>(std::count(delivered.begin(), delivered.end(), '\n'));
+    };
+    for (int i = 1; file_size() < 1985; ++i) {
         delivered += "Item " + std::to_string(i) + "^n\n";
     }
     delivered += "^b[Esc] = Continue^b\n";
@@ -401,13 +405,17 @@ TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
         file_bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
     ASSERT_GT(file_bytes.size(), 2000u);
+    const std::string first_2000 = file_bytes.substr(0, 2000);
+    const std::size_t expected =
+        2000 - static_cast<std::size_t>(std::count(first_2000.begin(), first_2000.end(), '\r'));
     testing_support::temp_dir dir;
     const std::string name = (dir.path() / "ROSTVIEW.HLP").string();
     std::ofstream(name, std::ios::binary) << file_bytes;
 
     std::vector<char> buffer(2000);
     const unsigned read = load_text_file(name.c_str(), buffer.data(), 2000);
-    ASSERT_EQ(read, 2000u);
+    ASSERT_EQ(read, expected);
+    EXPECT_EQ(std::string_view(buffer.data(), read), std::string_view(delivered).substr(0, read));
     msg_show(std::string_view(buffer.data(), read), static_cast<uint16_t>(read), '^', 'H',
              save_area);
     EXPECT_EQ(captured_stderr, "\r\nKVXMSG: $B expected\r\n\r\nKVXMSG: $B expected\r\n");
