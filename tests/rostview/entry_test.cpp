@@ -97,6 +97,24 @@ class ProgramEntry : public browse_screens {
         std::exit(0);
     }
 
+    // In a death test child: the class directory goes before F10; each box
+    // that comes up is written to standard error and closed with Esc.
+    [[noreturn]] void run_with_class_removed_before_f10() {
+        bool removed = false;
+        test_double_on_key_wait([&] {
+            if (!removed) {
+                removed = true;
+                std::filesystem::remove_all(sys.path() / "Classes/T1/KVX1");
+                test_double_push_key(key_f10);
+                return;
+            }
+            std::fprintf(stderr, "[box] %s\n", box_words().c_str());
+            test_double_push_key(key_esc);
+        });
+        run({"rostview", "T1"});
+        std::exit(0);
+    }
+
     void one_class() {
         make_class("KVX1", "Lab", {student_record("Young, Ann", "AYOUNG")},
                    {program_line("Cells", "C1")});
@@ -174,6 +192,12 @@ TEST_F(ProgramEntry, NoMemoryForTheReportLinesStopsWithThree) {
     one_class();
     EXPECT_EXIT(run_out_of_memory_at_f3(), ExitedWithCode(3),
                 "\\[box\\] Not enough memory to run program. \\[Esc\\]=Continue");
+}
+
+TEST_F(ProgramEntry, ClassRemovedBeforeF10EndsWithTheDiskErrorBox) {
+    one_class();
+    EXPECT_EXIT(run_with_class_removed_before_f10(), ExitedWithCode(8),
+                "\\[box\\] A disk I/O error has occurred. Code: 3 \\[Esc\\]=Continue");
 }
 
 } // namespace
