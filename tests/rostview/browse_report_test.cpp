@@ -122,4 +122,25 @@ TEST_F(BrowseReports, NothingIsPrintedFromAnEmptyList) {
     EXPECT_EQ(printed(), "");
 }
 
+// The bundled demo server: teacher T1's dozen classes in case-insensitive
+// order, and the class of 60 students printing on two pages.
+TEST_F(BrowseReports, DemoServerClassesAndTheTwoPageStudentList) {
+    release_classes();
+    testing_support::scoped_env demo{
+        "NW_VOLUMES", "SYS=" + (rostview_testing::source_dir() / "demo/server/sys").string()};
+    ASSERT_EQ(load_classes("T1"), 12);
+    EXPECT_THAT(
+        std::vector<std::string>(class_descriptions.begin(), class_descriptions.begin() + 12),
+        ::testing::ElementsAre("algebra I - period 2", "Art History", "biology - period 5",
+                               "Chemistry", "computer literacy", "Drama Club (no students yet)",
+                               "earth science", "English 10 - Keyboarding Lab (60 students)",
+                               "French I", "Geometry - no menu file", "music theory",
+                               "World History"));
+    browse({'E', 'N', key_f10, key_f3, key_f10, key_esc, key_esc});
+    EXPECT_THAT(seen_screens[3], ::testing::HasSubstr("Highlighted Item 1 of 60"));
+    const auto jobs = split(printed(), "\f");
+    ASSERT_EQ(jobs.size(), 3u) << "two pages, each ending in a form feed";
+    EXPECT_THAT(jobs[1], ::testing::HasSubstr("Page 2"));
+}
+
 } // namespace
