@@ -107,8 +107,9 @@ TEST_F(RostviewTerminal, TeacherSessionSavesPrintsAndLeaves) {
     EXPECT_EQ(printed.back(), '\f');
 }
 
-TEST_F(RostviewTerminal, HelpAndTheEmptyClass) {
+TEST_F(RostviewTerminal, CtrlBreakIgnoredHelpAndTheEmptyClass) {
     ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
+    term->send_keys("C-c");
     step("F1", "Your Classes");
     term->send_keys("Escape");
     EXPECT_TRUE(wait_gone("Your Classes")) << term->capture();
