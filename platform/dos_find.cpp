@@ -29,10 +29,13 @@ struct dir_closer {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
-std::uint8_t attributes_of(const struct stat& st, std::string_view name) {
+std::uint8_t attributes_of(const struct stat& st, std::string_view name, bool link = false) {
     std::uint8_t attribute = 0;
     if (S_ISDIR(st.st_mode)) {
-        attribute = attr_directory;
+        // A symbolic link to a directory is not part of the tree it stands in:
+        // it is listed as a system directory, so a walk that takes plain
+        // subdirectories only never leaves the tree through it.
+        attribute = link ? attr_directory | attr_system : attr_directory;
     } else {
         attribute = attr_archive;
         if (!(st.st_mode & S_IWUSR)) attribute |= attr_read_only;
@@ -58,9 +61,9 @@ void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
     date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
-dos_dir_entry entry_of(const struct stat& st, std::string name) {
+dos_dir_entry entry_of(const struct stat& st, std::string name, bool link) {
     dos_dir_entry entry;
-    entry.attribute = attributes_of(st, name);
+    entry.attribute = attributes_of(st, name, link);
     pack_time(st.st_mtime, entry.time, entry.date);
     if (!S_ISDIR(st.st_mode))
         entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
@@ -126,8 +129,10 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     auto offer = [&](const std::string& name, const std::string& host) {
         struct stat st;
         // An entry that vanished or is a dangling link since the listing is passed over.
-        if (!dos_name_matches(name_pattern, name) || ::stat(host.c_str(), &st) != 0) return;
-        dos_dir_entry entry = entry_of(st, name);
+        if (!dos_name_matches(name_pattern, name) || ::lstat(host.c_str(), &st) != 0) return;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::stat(host.c_str(), &st) != 0) return;
+        dos_dir_entry entry = entry_of(st, name, link);
         if (mask_admits(entry.attribute, attribute_mask)) record.remaining.push_back(std::move(entry));
     };
     if (!is_root) {

@@ -115,10 +115,9 @@ TEST_F(KeepdirsWalk, OtherFillerNameLeavesTheDefaultOnes) {
     EXPECT_TRUE(exists("tree/a/filler.@@@"));
 }
 
-// Disabled until the directory search tells a symbolic link to a directory
-// from a directory: it reports both with attribute 10h today, so the walk
-// follows the link.
-TEST_F(KeepdirsWalk, DISABLED_SymbolicLinkToDirectoryOutsideIsNotFollowed) {
+// The directory search lists a symbolic link to a directory as a system
+// directory, so the walk stays inside the tree.
+TEST_F(KeepdirsWalk, SymbolicLinkToDirectoryOutsideIsNotFollowed) {
     tmp.mkdir("tree/a");
     tmp.mkdir("outside/empty");
     tmp.write("outside/full/filler.@@@", "");

@@ -93,6 +93,13 @@ TEST_F(dos_find_test, attributes_and_mask) {
                                              {"sub", 0x10}, {".hidden", 0x22}, {".git", 0x12}}));
     EXPECT_EQ(all("SYS:D\\*.*", 0x08), set{});  // no volume labels
 
+    // A symbolic link to a directory is a system directory: listed only when
+    // the mask asks for system entries. A link to a file is the file.
+    std::filesystem::create_directory_symlink(host("sys/d/sub"), host("sys/d/linked_dir"));
+    std::filesystem::create_symlink(host("sys/d/plain.txt"), host("sys/d/linked.txt"));
+    EXPECT_EQ(all("SYS:D\\LINKED*.*", 0x10), (set{{"linked.txt", 0x20}}));
+    EXPECT_EQ(all("SYS:D\\LINKED*.*", 0x14), (set{{"linked.txt", 0x20}, {"linked_dir", 0x14}}));
+
     ASSERT_EQ(dos_find_first("SYS:D\\PLAIN.TXT", 0), dos_ok);
     EXPECT_EQ(record.size, 5u);
     dos_date today = dos_get_date();  // the file was written just now
