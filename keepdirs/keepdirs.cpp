@@ -32,8 +32,9 @@ int keepdirs_run(std::span<const std::string_view> args, output_form form) {
 
 int keepdirs_main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    // The plain form is for standard output that is not the terminal; the
-    // workstation has no way yet to say which it is, so the screen is used.
-    output_form form = output_form::screen;
-    return keepdirs_run(args, form);
+    // The screen is for standard output that is the console; redirected to a
+    // file or a pipe (a backup script, cron) the run writes plain lines.
+    std::uint16_t device = 0;
+    const bool console = dos_device_info(1, device) == 0 && (device & dos_device_console_out) != 0;
+    return keepdirs_run(args, console ? output_form::screen : output_form::plain);
 }

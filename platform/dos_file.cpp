@@ -364,3 +364,16 @@ int dos_stderr_write(std::string_view text) {
 }
 
 void dos_set_stderr_sink(void (*sink)(const char* data, std::size_t len)) { stderr_sink = sink; }
+
+int dos_device_info(int handle, std::uint16_t& info) {
+    info = 0;
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    struct stat st;
+    if (::fstat(f->host_fd, &st) != 0) return dos_error_from_errno(errno, host_call::lookup);
+    if (S_ISCHR(st.st_mode)) {
+        info = dos_device_char;
+        if (::isatty(f->host_fd)) info |= dos_device_console_in | dos_device_console_out;
+    }
+    return dos_ok;
+}

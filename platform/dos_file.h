@@ -103,6 +103,15 @@ int dos_set_mode(int handle, dos_mode mode);
 // Switches standard output (handle 1) to binary mode. 6 when it is closed.
 int dos_stdout_binary();
 
+// Device information of a handle (IOCTL get device information), as DOS
+// gives it: bit 7 set for a character device (a terminal, /dev/null) and
+// clear for a file; for the terminal also bit 0 (console input) and bit 1
+// (console output). 6 for a handle that is not open.
+inline constexpr std::uint16_t dos_device_char = 0x80;
+inline constexpr std::uint16_t dos_device_console_in = 0x01;
+inline constexpr std::uint16_t dos_device_console_out = 0x02;
+int dos_device_info(int handle, std::uint16_t& info);
+
 // Writes text to standard error (handle 2); the result of dos_write.
 int dos_stderr_write(std::string_view text);
 

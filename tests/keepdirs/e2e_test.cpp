@@ -115,17 +115,17 @@ TEST_F(KeepdirsTerminal, CtrlCEndsWithBreakIn) {
 }
 
 // From a backup script or cron: no controlling terminal, output to a file.
-// Disabled until the workstation can tell whether standard output is the
-// terminal: keepdirs_main picks the screen form until then.
-TEST(KeepdirsWithoutTerminal, DISABLED_PlainLinesAndNoKeyWait) {
+TEST(KeepdirsWithoutTerminal, PlainLinesAndNoKeyWait) {
     testing_support::temp_dir tmp;
     tmp.mkdir("tree/a");
     tmp.write("tree/b/x.txt", "x");
     const std::string out = (tmp.path() / "out.log").string();
-    auto run = [&](const std::string& args) {
+    // Output to the log file, or through a pipe into it.
+    auto run = [&](const std::string& args, bool through_pipe = false) {
+        const std::string to_log = through_pipe ? " 2>&1 < /dev/null | cat > '" + out + "'"
+                                                : " > '" + out + "' 2>&1 < /dev/null";
         std::string cmd = "cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() +
-                          "' timeout 20 setsid -w '" + keepdirs_bin() + "' " + args + " > '" + out +
-                          "' 2>&1 < /dev/null";
+                          "' timeout 20 setsid -w '" + keepdirs_bin() + "' " + args + to_log;
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     };
@@ -149,7 +149,7 @@ TEST(KeepdirsWithoutTerminal, DISABLED_PlainLinesAndNoKeyWait) {
     EXPECT_THAT(log(), HasSubstr("# of zero byte files removed:  1\n"));
     EXPECT_FALSE(fs::exists(tmp.path() / "tree/a/filler.@@@"));
 
-    EXPECT_EQ(run("/A | cat"), 0);
+    EXPECT_EQ(run("/A", true), 0);
     EXPECT_THAT(log(), HasSubstr("# of zero byte files created:  1\n"))
         << "a pipe is no terminal either";
 }

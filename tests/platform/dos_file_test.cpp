@@ -330,6 +330,26 @@ TEST(dos_stderr, sink_takes_handle_two_while_set) {
     EXPECT_EQ(sink_text, "KVXMSG: unknown mark\n");
 }
 
+TEST_F(dos_file_test, device_information_tells_files_devices_and_the_console) {
+    tmp.write("sys/report.txt", "x");
+    struct device_case {
+        const char* path;
+        std::uint16_t info;
+    };
+    for (const device_case& c : {device_case{"SYS:REPORT.TXT", 0}, device_case{"/dev/null", 0x80}}) {
+        SCOPED_TRACE(c.path);
+        int handle = -1;
+        ASSERT_EQ(dos_open(c.path, dos_access::read, dos_mode::binary, handle), dos_ok);
+        std::uint16_t info = 0xFFFF;
+        EXPECT_EQ(dos_device_info(handle, info), dos_ok);
+        EXPECT_EQ(info, c.info);
+        ASSERT_EQ(dos_close(handle), dos_ok);
+    }
+    std::uint16_t info = 0xFFFF;
+    EXPECT_EQ(dos_device_info(dos_handle_count - 1, info), dos_err_invalid_handle);
+    EXPECT_EQ(info, 0);
+}
+
 TEST(dos_stdout, binary_switch_and_closed_handle) {
     EXPECT_EQ(dos_stdout_binary(), dos_ok);
     EXPECT_EQ(dos_close(dos_stdout), dos_ok);
