@@ -23,6 +23,7 @@ void scr_store_word(uint16_t offset, uint16_t word) {
     }
     video[offset] = static_cast<uint8_t>(word & 0xFF);
     video[offset + 1] = static_cast<uint8_t>(word >> 8);
+    video_memory_written();
 }
 
 uint16_t scr_load_word(uint16_t offset) {

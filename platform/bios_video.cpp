@@ -87,6 +87,10 @@ void video_retrace_wait() {
     backend().touched();
 }
 
+void video_memory_written() {
+    backend().touched();
+}
+
 video_mode_info bios_get_mode() {
     workstation_state& ws = workstation();
     return {ws.mode, static_cast<uint8_t>(video_columns), ws.page};

@@ -21,6 +21,10 @@ uint8_t* video_memory(uint16_t segment);
 // terminal show pending changes at most about 60 times a second.
 void video_retrace_wait();
 
+// Tells the terminal that the program has stored into the video buffer, so a
+// picture that the program leaves standing while it works is shown.
+void video_memory_written();
+
 // 0Fh: the current mode, its columns and the active page.
 struct video_mode_info {
     uint8_t mode;

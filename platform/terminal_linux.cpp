@@ -318,6 +318,9 @@ void fetch_keys(bool wait) {
 }
 
 time_of_day read_clock() {
+    // Programs read the clock as they start work that takes a while ("Please
+    // wait"): what they have drawn is shown before the work, not after it.
+    present_now();
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};

@@ -5,6 +5,8 @@
 //   keypad  as keys, read with kbd_wait_keypad
 //   break   keepdirs form: "working", then key waits; Ctrl-C ends it
 //   stderr  full service: a line written to standard error, then a key wait
+//   wait    full service: "Please Wait.." drawn, the time marked, then four
+//           seconds of work without a call into the screen layer
 #include "lib/screen.h"
 #include "lib/startup.h"
 #include "platform/dos_file.h"
@@ -12,7 +14,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -75,6 +79,16 @@ int stderr_run(int, char**) {
     return 0;
 }
 
+int please_wait_run(int, char**) {
+    brk_ignore();
+    draw_picture();
+    scr_goto(10, 30);
+    scr_put_string("Please Wait..");
+    tmr_wait(0);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +98,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "stderr") {
         return lib_run(argc, argv, program_form::full_service, stderr_run);
+    }
+    if (mode == "wait") {
+        return lib_run(argc, argv, program_form::full_service, please_wait_run);
     }
     keypad = mode == "keypad";
     return lib_run(argc, argv, program_form::full_service, show_keys);

@@ -35,6 +35,19 @@ TEST(ScreenTerminal, GlyphsAndColours) {
     EXPECT_EQ(t.wait_exit(), 0);
 }
 
+// A box drawn before work that makes no call into the screen layer is on the
+// terminal while the work runs, on the colour and the monochrome adapter.
+TEST(ScreenTerminal, PictureStandsWhileTheProgramWorks) {
+    for (const bool monochrome : {false, true}) {
+        SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+        auto env = utf8_colour;
+        if (monochrome) env.emplace_back("NO_COLOR", "1");
+        tmux_session t(probe + " wait", env);
+        EXPECT_TRUE(t.wait_for("Please Wait..", std::chrono::milliseconds(3000))) << t.capture();
+        EXPECT_EQ(t.wait_exit(), 0);
+    }
+}
+
 TEST(ScreenTerminal, AsciiOutsideAUtf8Locale) {
     tmux_session t(probe + " keys", {{"LANG", "C"}, {"LC_ALL", "C"}});
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
