@@ -165,14 +165,23 @@ TEST_F(LoadClasses, MissingDescriptionFileShowsNotFoundAndLeavesTheClassOut) {
     write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^\r\n");
     mkdir("CLASSES/T1/Kvx00012");
     write("CLASSES/T1/KVXC/KVXC.ITM", "1^Chemistry^\r\n");
+    // Something on the screen, which must be gone when the box comes up.
+    scr_set_window(1, 1, 80, 25);
+    for (int row = 1; row <= 25; ++row) {
+        scr_goto(row, 1);
+        scr_put_string(std::string(80, '#'));
+    }
     std::vector<std::string> boxes;
+    bool screen_cleared = false;
     test_double_on_key_wait([&] {
         const auto box = rostview_testing::find_box(0x4F);
         boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
+        screen_cleared = test_double_text().find('#') == std::string::npos;
         test_double_push_key(' ');
     });
 
     ASSERT_EQ(load_classes("T1"), 2);
+    EXPECT_TRUE(screen_cleared);
     EXPECT_EQ(class_descriptions[0], "Algebra");
     EXPECT_EQ(class_descriptions[1], "Chemistry");
     ASSERT_EQ(boxes.size(), 1u);
