@@ -16,6 +16,8 @@ namespace {
 
 constexpr int page_width = 80;
 constexpr int page_number_indent = 72;
+// The row counter stands at 7 before the first row; the row that brings it
+// to 60 starts a new page, which sets it to 8: 52 rows on every page.
 constexpr int first_row_count = 7;
 constexpr int new_page_count = 60;
 constexpr int page_start_count = 8;

@@ -9,9 +9,6 @@
 #include <string>
 #include <string_view>
 
-// Rows on a printed page.
-inline constexpr int report_page_rows = 52;
-
 // Gap between the columns and left margin of a printed report: with W the
 // sum of the column widths and X the sum of the larger of width and heading
 // length, gap = (80 - X) / columns and margin = (80 - ((columns - 1) x gap +
