@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -78,6 +79,43 @@ TEST_F(CrsmapProgram, EndsWithZeroAndWritesNothing) {
         EXPECT_EQ(tmp.read("run.err"), "");
         EXPECT_EQ(tmp.read("state/drives"), r.table_after);
     }
+}
+
+// A table that cannot be read makes every shell call fail: nothing is
+// mapped or unmapped, nothing is written, and the table is left as it was.
+TEST_F(CrsmapProgram, DirectoryAsTableIsLeftAsItWas) {
+    std::filesystem::remove(tmp.path() / "state/drives");
+    tmp.mkdir("state/drives");
+    tmp.write("state/drives/keep", "x");
+    for (const char* args : {"", " x"}) {
+        SCOPED_TRACE(std::string("table is a directory, arguments:") + args);
+        EXPECT_EQ(run("'" + crsmap + "'" + args, tmp, "run"), 0);
+        EXPECT_EQ(tmp.read("run.out"), "");
+        EXPECT_EQ(tmp.read("run.err"), "");
+        EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "state/drives"));
+        EXPECT_EQ(tmp.read("state/drives/keep"), "x");
+    }
+}
+
+TEST_F(CrsmapProgram, UnreadableTableIsLeftAsItWas) {
+    const std::string mapped = hand_written + "P: SYS:COURSES\n";
+    tmp.write("state/drives", mapped);
+    const auto table = tmp.path() / "state/drives";
+    std::filesystem::permissions(table, std::filesystem::perms::none);
+    if (std::ifstream(table).is_open()) {
+        std::filesystem::permissions(table, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_write);
+        GTEST_SKIP() << "this user reads files without read permission";
+    }
+    for (const char* args : {"", " x"}) {
+        SCOPED_TRACE(std::string("unreadable table, arguments:") + args);
+        EXPECT_EQ(run("'" + crsmap + "'" + args, tmp, "run"), 0);
+        EXPECT_EQ(tmp.read("run.out"), "");
+        EXPECT_EQ(tmp.read("run.err"), "");
+    }
+    std::filesystem::permissions(table, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_write);
+    EXPECT_EQ(tmp.read("state/drives"), mapped);
 }
 
 TEST_F(CrsmapProgram, TwentyRunsAtOnceLeaveAValidTable) {
