@@ -217,16 +217,64 @@ TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms) {
          {std::string(15, ' '), std::string(15, ' '), "     Help      ", std::string(15, ' '),
           "see the keys   ", std::string(15, ' ')},
          ""},
+        // Only the last line of a centred block of three lines is centred.
+        {"long centred block",
+         "$CThis is a rather long centred block of words$C",
+         '$',
+         {29, 9, 52, 17},
+         {std::string(16, ' '), std::string(16, ' '), "This is a rather", "long centred    ",
+          " block of words ", std::string(16, ' '), std::string(16, ' ')},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         captured_stderr.clear();
+        // Errors are reported while the text is laid out, before any frame.
+        int waits_with_frame = 0;
+        test_double_on_key_wait([&waits_with_frame] {
+            waits_with_frame += find_box().top != 0;
+            test_double_push_key(0x011B);
+        });
         show(c.text, c.lead_in);
+        EXPECT_EQ(waits_with_frame, 0);
         expect_box(c.box, c.lines, 0x30);
         EXPECT_EQ(captured_stderr, c.errors);
         msg_close();
         expect_screen_restored();
     }
+}
+
+TEST_F(MsgBoxTest, KeepsTheLineTableAndTheCoveredCellsInTheSaveArea) {
+    save_area.assign(5120, 0xA5);
+    show("There are no classes for this user at this time.$b[Esc] = Continue$b", '$');
+    struct entry_case {
+        int column;
+        std::string_view text;
+    };
+    const entry_case entries[] = {
+        {1, ""}, {1, "There are no "},   {1, "classes for this "}, {1, "user at this time."},
+        {1, ""}, {2, "[Esc] = Continue"}};
+    for (int i = 0; i < msg_max_lines; ++i) {
+        SCOPED_TRACE(testing::Message() << "line entry " << i + 1);
+        const uint8_t* e = save_area.data() + i * msg_line_entry_bytes;
+        const entry_case expected = i < 6 ? entries[i] : entry_case{1, ""};
+        EXPECT_EQ(e[0], expected.column);
+        ASSERT_EQ(e[1], expected.text.size());
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(e + 2), e[1]), expected.text);
+    }
+    // Rows 9 to 16, columns 28 to 53: character then attribute of each cell.
+    std::size_t i = msg_line_table_bytes;
+    for (int r = 9; r <= 16; ++r) {
+        for (int c = 28; c <= 53; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            EXPECT_EQ(save_area[i++], static_cast<uint8_t>(before[r - 1][c - 1]));
+            EXPECT_EQ(save_area[i++], before_attrs[(r - 1) * 80 + c - 1]);
+        }
+    }
+    EXPECT_EQ(i, msg_save_area_bytes(26, 8));
+    EXPECT_EQ(save_area[i], 0xA5);
+    msg_close();
+    expect_screen_restored();
 }
 
 TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly) {
@@ -394,7 +442,8 @@ TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
     // The cut falls inside the bottom line, whose closing mark is lost.
     std::string delivered = "^tHelp^t";
     const auto file_size = [&] {
-        return delivered.size() + static_cast<std::size_t>(std::count(delivered.begin(), delivered.end(), '\n'));
+        return delivered.size() +
+               static_cast<std::size_t>(std::count(delivered.begin(), delivered.end(), '\n'));
     };
     for (int i = 1; file_size() < 1985; ++i) {
         delivered += "Item " + std::to_string(i) + "^n\n";
