@@ -67,9 +67,13 @@ TEST_F(printer_test, failed_command_makes_the_next_status_not_ready) {
     for (const char* command : {"|cat > /dev/null; exit 3", "|/nonexistent/spooler"}) {
         SCOPED_TRACE(command);
         testing_support::scoped_env printer("NW_PRINTER", command);
-        print("x");
+        // A command that fails at once may already refuse the byte; else the
+        // failure shows at the first status after the job. Either way once.
+        const std::uint8_t during_job = print("x");
         printer_end_job();
-        EXPECT_EQ(bios_printer_status(), printer_not_ready);
+        const std::uint8_t after_job = bios_printer_status();
+        EXPECT_TRUE((during_job == printer_not_ready) != (after_job == printer_not_ready))
+            << "during the job " << int(during_job) << ", after it " << int(after_job);
         EXPECT_EQ(bios_printer_status(), printer_ready);  // the next job is tried again
     }
 }
