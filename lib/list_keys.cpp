@@ -27,6 +27,8 @@ void redraw_row(const ListRecord& l, int item, int row) {
     scr_put_field(list_item_text(l, item, item), row, 1, engine.item_width);
 }
 
+// The old current item is drawn plain before any scroll, so that the
+// scrolled rows never carry a second highlight bar.
 void step_highlight(list_direction d, ListRecord& l) {
     const int rows = rows_of(l);
     if (d == list_direction::up) {

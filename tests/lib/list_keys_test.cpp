@@ -209,6 +209,58 @@ void supply(int16_t first, int16_t last) {
     }
 }
 
+// Moving the highlight past the page edge scrolls the list by one line and
+// draws the one new row: an item whose table entry is changed just before the
+// move keeps its old text on the screen, which a redrawn page would replace.
+TEST_F(WindowEngine, MovingPastThePageEdgeScrollsAndDrawsOneRow) {
+    struct edge_case {
+        const char* name;
+        std::vector<uint16_t> keys; // the last one crosses the page edge
+        int changed;                // item whose entry changes before that key
+        int current;
+        int top;
+    };
+    std::vector<uint16_t> down_to_edge(19, bios::down);
+    std::vector<uint16_t> up_to_edge = {bios::end};
+    up_to_edge.insert(up_to_edge.end(), 19, bios::up);
+    const std::vector<edge_case> cases = {
+        {"Down on the last row", down_to_edge, 5, 19, 1},
+        {"Up on the first row", up_to_edge, 10, 5, 5},
+    };
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        table = std::make_unique<item_table>(25);
+        list = class_list();
+        list.item_count = 25;
+        list.items = table->items.data();
+        window = full_window(class_title, class_keys, 1, &list);
+        size_t next = 0;
+        screen_shot moved;
+        test_double_on_key_wait([&] {
+            if (next + 1 == c.keys.size()) {
+                table->items[static_cast<size_t>(c.changed)] = "Changed";
+            }
+            if (next == c.keys.size()) {
+                moved = screen_shot::take();
+            }
+            test_double_push_key(next < c.keys.size() ? c.keys[next] : bios::esc);
+            ++next;
+        });
+        win_run(window);
+        test_double_on_key_wait(nullptr);
+        EXPECT_EQ(list.current_item, c.current);
+        EXPECT_EQ(list.top_item, c.top);
+        EXPECT_EQ(tones_sounded(), 0u);
+        for (int r = 4; r <= 22; ++r) {
+            SCOPED_TRACE("row " + std::to_string(r));
+            EXPECT_EQ(test_double_text_at(r, 3, 76), padded(table->texts[static_cast<size_t>(c.top + r - 4)], 76));
+            // The item that had the highlight is plain on its new row.
+            EXPECT_EQ(moved.attr(r, 3), r == 4 + c.current - c.top ? highlight_attr : item_attr);
+        }
+    }
+}
+
 TEST_F(WindowEngine, ItemsAreSuppliedLateAPageOrAnItemAtATime) {
     supplier_texts.clear();
     for (int k = 0; k < 30; ++k) {
