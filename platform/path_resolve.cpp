@@ -34,11 +34,10 @@ int walk_dirs(std::string& dir, const std::vector<std::string>& components, std:
     for (std::size_t i = 0; i < count; ++i) {
         std::string spelled;
         bool found = false;
-        if (int err = host_lookup(dir, components[i], spelled, found)) return err;
-        if (!found) return dos_err_path_not_found;
-        std::string next = host_join(dir, spelled);
-        if (!is_directory(next)) return dos_err_path_not_found;
-        dir = std::move(next);
+        host_entry_type type;
+        if (int err = host_lookup(dir, components[i], spelled, found, &type)) return err;
+        if (!found || !type.is_dir) return dos_err_path_not_found;
+        dir = host_join(dir, spelled);
     }
     return dos_ok;
 }
@@ -138,13 +137,17 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
     return dos_ok;
 }
 
-int host_lookup(const std::string& dir, std::string_view name, std::string& spelled, bool& found) {
+int host_lookup(const std::string& dir, std::string_view name, std::string& spelled, bool& found,
+                host_entry_type* type) {
     found = false;
+    if (type) *type = host_entry_type{};
     struct stat st;
     std::string exact = host_join(dir, name);
+    // One stat answers both whether the exact spelling is there and what it is.
     if (::stat(exact.c_str(), &st) == 0) {
         spelled = std::string(name);
         found = true;
+        if (type) *type = host_entry_type{true, S_ISDIR(st.st_mode)};
         return dos_ok;
     }
     if (errno == EACCES) return dos_err_access_denied;
@@ -161,7 +164,11 @@ int host_lookup(const std::string& dir, std::string_view name, std::string& spel
             found = true;
         }
     }
-    if (found) spelled = std::move(best);
+    if (found) {
+        spelled = std::move(best);
+        if (type && ::stat(host_join(dir, spelled).c_str(), &st) == 0)
+            *type = host_entry_type{true, S_ISDIR(st.st_mode)};
+    }
     return dos_ok;
 }
 
@@ -189,13 +196,11 @@ int dos_resolve(std::string_view path, host_resolution& out) {
     const std::string& last = clean.components.back();
     std::string spelled;
     bool found = false;
-    if (int err = host_lookup(out.dir, last, spelled, found)) return err;
+    host_entry_type type;
+    if (int err = host_lookup(out.dir, last, spelled, found, &type)) return err;
     out.name = found ? spelled : last;
-    struct stat st;
-    if (found && ::stat(out.path().c_str(), &st) == 0) {
-        out.exists = true;
-        out.is_dir = S_ISDIR(st.st_mode);
-    }
+    out.exists = found && type.exists;
+    out.is_dir = out.exists && type.is_dir;
     return dos_ok;
 }
 

@@ -45,11 +45,20 @@ int dos_resolve(std::string_view path, host_resolution& out);
 // a directory.
 int dos_resolve_dir(const dos_clean_path& clean, std::string& host_dir, bool& is_root);
 
+// What a found name is on the host: it exists (a dangling link does not) and
+// whether it is a directory.
+struct host_entry_type {
+    bool exists = false;
+    bool is_dir = false;
+};
+
 // Finds `name` in host directory `dir`: the exact spelling when it exists,
 // else the lowest (in byte order) of the names equal to it without regard to
-// ASCII case. 0 and `found` set (spelled filled when found); 5 when the
-// directory may not be searched; 3 when `dir` is not a directory.
-int host_lookup(const std::string& dir, std::string_view name, std::string& spelled, bool& found);
+// ASCII case. 0 and `found` set (spelled filled when found, and `type` when
+// given); 5 when the directory may not be searched; 3 when `dir` is not a
+// directory.
+int host_lookup(const std::string& dir, std::string_view name, std::string& spelled, bool& found,
+                host_entry_type* type = nullptr);
 
 // ASCII-only case-insensitive equality, as the file server compares names.
 bool names_equal_nocase(std::string_view a, std::string_view b);
