@@ -265,7 +265,8 @@ parsed parse_ss3(std::string_view s) {
         ++i;
     }
     if (i == s.size()) {
-        return {0, {}};
+        // No key's sequence is this long: drop it rather than wait for more.
+        return {s.size() > longest_sequence ? s.size() : 0, {}};
     }
     char final = s[i];
     unsigned mods = 0;

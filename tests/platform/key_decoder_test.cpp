@@ -193,12 +193,15 @@ TEST(KeyDecoder, EscThenBracketTypedSlowlyIsTwoKeys) {
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedWithoutWaitingForever) {
-    key_decoder d;
-    std::vector<uint16_t> keys;
-    key_decoder_feed(d, "\x1b[" + std::string(100, '1'), 100, keys);
-    key_decoder_feed(d, "a", 101, keys);
-    EXPECT_EQ(keys, std::vector<uint16_t>{0x1E61});
-    EXPECT_TRUE(d.pending.empty());
+    for (const char* introducer : {"\x1b[", "\x1bO"}) {
+        SCOPED_TRACE(introducer);
+        key_decoder d;
+        std::vector<uint16_t> keys;
+        key_decoder_feed(d, introducer + std::string(100, '1'), 100, keys);
+        key_decoder_feed(d, "a", 101, keys);
+        EXPECT_EQ(keys, std::vector<uint16_t>{0x1E61});
+        EXPECT_TRUE(d.pending.empty());
+    }
 }
 
 TEST(KeyDecoder, Latin1InputOutsideAUtf8Locale) {
