@@ -80,3 +80,17 @@ int unicode_to_cp437(char32_t ch) {
     }
     return -1;
 }
+
+void cp437_append_utf8(std::string& out, uint8_t ch) {
+    const char32_t u = cp437_to_unicode(ch);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}

@@ -25,9 +25,6 @@ constexpr std::uint8_t attr_archive = 0x20;
 dos_search_record default_dta;
 dos_search_record* current_dta = &default_dta;
 
-struct dir_closer {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 std::uint8_t attributes_of(const struct stat& st, std::string_view name, bool link = false) {
     std::uint8_t attribute = 0;
@@ -123,7 +120,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     if (name_pattern.empty() || name_pattern.find('\0') != std::string_view::npos) return dos_err_file_not_found;
     if (attribute_mask == attr_volume) return dos_err_no_more_files;
 
-    std::unique_ptr<DIR, dir_closer> stream(::opendir(host_dir.c_str()));
+    dir_stream stream(::opendir(host_dir.c_str()));
     if (!stream) return dos_error_from_errno(errno, host_call::walk);
 
     auto offer = [&](const std::string& name, const std::string& host) {

@@ -2,6 +2,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/path_resolve.h"
 #include "platform/volumes.h"
 
 #include <sys/stat.h>
@@ -68,11 +69,6 @@ char ascii_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool is_directory(const std::string& host_path) {
-    struct stat st {};
-    return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A full NetWare path on a volume of this server, printable on one table line.
 bool is_volume_path(std::string_view path) {
     if (std::any_of(path.begin(), path.end(), [](char c) {
@@ -100,7 +96,7 @@ std::uint8_t allocate_permanent(std::span<const std::uint8_t> body, std::span<st
     }
     const std::string path(reinterpret_cast<const char*>(body.data() + 4), body[3]);
     std::string host;
-    if (!is_volume_path(path) || dos_host_path(path, host) != 0 || !is_directory(host)) {
+    if (!is_volume_path(path) || dos_host_path(path, host) != 0 || !host_is_directory(host)) {
         return nw_invalid_path;
     }
     if (!drive_table_update(letter, path)) {
@@ -200,7 +196,7 @@ std::uint8_t nw_get_volume_statistics(std::uint8_t volume, std::span<std::uint8_
     }
     const nw_volume& v = volumes[volume];
     struct statvfs fs {};
-    if (!is_directory(v.dir) || ::statvfs(v.dir.c_str(), &fs) != 0) {
+    if (!host_is_directory(v.dir) || ::statvfs(v.dir.c_str(), &fs) != 0) {
         return nw_no_such_volume;
     }
     // Blocks are grown by powers of two until the volume's size fits the

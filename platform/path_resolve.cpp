@@ -19,16 +19,6 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
-struct dir_closer {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-using dir_stream = std::unique_ptr<DIR, dir_closer>;
-
-bool is_directory(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Walks `components` from host directory `dir`, each one a directory.
 int walk_dirs(std::string& dir, const std::vector<std::string>& components, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -55,7 +45,7 @@ int resolve_root(const dos_clean_path& clean, std::string& root, bool allow_driv
         return dos_ok;
     case dos_root_kind::volume: {
         auto volume = nw_volume_find(clean.root_name);
-        if (!volume || volume->dir.empty() || !is_directory(volume->dir)) return dos_err_path_not_found;
+        if (!volume || volume->dir.empty() || !host_is_directory(volume->dir)) return dos_err_path_not_found;
         root = volume->dir;
         return dos_ok;
     }
@@ -77,6 +67,11 @@ int resolve_root(const dos_clean_path& clean, std::string& root, bool allow_driv
 }
 
 }  // namespace
+
+bool host_is_directory(const std::string& host_path) {
+    struct stat st;
+    return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool names_equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

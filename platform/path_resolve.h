@@ -8,9 +8,21 @@
 // to ASCII case). Every file and search operation goes through these.
 #pragma once
 
+#include <dirent.h>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// An open host directory listing, closed with its owner.
+struct dir_closer {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+using dir_stream = std::unique_ptr<DIR, dir_closer>;
+
+// Whether the host path names a directory (following links).
+bool host_is_directory(const std::string& host_path);
 
 enum class dos_root_kind : unsigned char { volume, drive, host_absolute, host_relative };
 

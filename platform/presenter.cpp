@@ -95,17 +95,7 @@ void append_glyph(std::string& out, uint8_t ch, bool utf8) {
         out += cp437_to_ascii(ch);
         return;
     }
-    char32_t u = ch == 0xFF ? U' ' : cp437_to_unicode(ch);
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
 }
 
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,

@@ -24,17 +24,7 @@ namespace rostview_testing {
 inline std::string utf8(const std::string& cells) {
     std::string out;
     for (unsigned char c : cells) {
-        char32_t u = cp437_to_unicode(c);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        cp437_append_utf8(out, c);
     }
     return out;
 }
