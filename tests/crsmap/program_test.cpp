@@ -1,5 +1,6 @@
 // The built crsmap program, run as a user runs it.
 #include "platform/drive_table.h"
+#include "tests/support/built_program.h"
 #include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,11 +18,6 @@
 
 namespace {
 
-std::string bin_dir() {
-    const char* dir = std::getenv("KVX_BIN_DIR");
-    return dir ? dir : "";
-}
-
 // Runs `command_line` through the shell with its output into files of `dir`;
 // the exit status (0 when it ended with 0).
 int run(const std::string& command_line, const testing_support::temp_dir& dir,
@@ -34,7 +30,7 @@ int run(const std::string& command_line, const testing_support::temp_dir& dir,
 class CrsmapProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        crsmap = bin_dir() + "/crsmap";
+        crsmap = testing_support::built_program("crsmap");
         ASSERT_TRUE(std::filesystem::exists(crsmap)) << crsmap;
         std::string setting;
         for (const char* name : {"SYS", "DATA", "ARCH"}) {
@@ -155,7 +151,7 @@ TEST_F(CrsmapProgram, TwentyRunsAtOnceLeaveAValidTable) {
 }
 
 TEST_F(CrsmapProgram, MapsPForMenutoolAndUnmapsItAgain) {
-    const std::string menutool = bin_dir() + "/menutool";
+    const std::string menutool = testing_support::built_program("menutool");
     if (!std::filesystem::exists(menutool)) {
         GTEST_SKIP() << "menutool is not built";
     }

@@ -1,6 +1,7 @@
 // keepdirs as users run it: the built program in a real terminal (tmux,
 // 80 x 25, a server socket of its own per test), and from a script without a
 // terminal.
+#include "tests/support/built_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -19,15 +20,11 @@
 namespace {
 
 using ::testing::HasSubstr;
+using testing_support::built_program;
 using testing_support::shell_quote;
 using testing_support::tmux_session;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string keepdirs_bin() {
-    const char* dir = std::getenv("KVX_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/keepdirs";
-}
 
 // The 25 rows of the pane, trailing blanks removed.
 std::vector<std::string> rows_of(const std::string& capture) {
@@ -47,9 +44,9 @@ class KeepdirsTerminal : public ::testing::Test {
     // Runs keepdirs in a fresh 80 x 25 terminal with TV: on the temporary
     // directory.
     void start(const std::string& args) {
-        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str()) +
-                                              " && NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) +
-                                              " " + shell_quote(keepdirs_bin()) + " " + args);
+        term = std::make_unique<tmux_session>(
+            "cd " + shell_quote(tmp.str()) + " && NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) +
+            " " + shell_quote(built_program("keepdirs")) + " " + args);
     }
 
     testing_support::temp_dir tmp;
@@ -125,7 +122,8 @@ TEST(KeepdirsWithoutTerminal, PlainLinesAndNoKeyWait) {
         const std::string to_log = through_pipe ? " 2>&1 < /dev/null | cat > '" + out + "'"
                                                 : " > '" + out + "' 2>&1 < /dev/null";
         std::string cmd = "cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() +
-                          "' timeout 20 setsid -w '" + keepdirs_bin() + "' " + args + to_log;
+                          "' timeout 20 setsid -w '" + built_program("keepdirs") + "' " + args +
+                          to_log;
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     };

@@ -2,6 +2,7 @@
 // directory: volume SYS, drive P: mapped to SYS:CLASSES, no user logged in.
 #pragma once
 
+#include "tests/support/built_program.h"
 #include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,8 +24,7 @@ struct menutool_run {
 class menutool_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* bin = std::getenv("KVX_BIN_DIR");
-        program = std::string(bin ? bin : "") + "/menutool";
+        program = testing_support::built_program("menutool");
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         tmp.mkdir("sys/CLASSES");
         tmp.mkdir("run");

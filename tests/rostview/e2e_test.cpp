@@ -1,6 +1,7 @@
 // rostview as a teacher runs it: the built program in a real terminal (tmux,
 // 80 x 25, a server of its own per test) on a small class tree, with H:
 // mapped to a folder and the printer writing to a file.
+#include "tests/support/built_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -47,7 +48,7 @@ class RostviewTerminal : public ::testing::Test {
         for (const char* help : {"ROSTVIEW.HLP", "ROSTVIE1.HLP", "ROSTVPRT.HLP", "ROSTVSAV.HLP"})
             fs::copy_file(fs::path(env_or("KVX_SOURCE_DIR", ".")) / "rostview/help" / help,
                           tmp.path() / "work" / help);
-        const std::string program = env_or("KVX_BIN_DIR", ".") + std::string("/rostview");
+        const std::string program = testing_support::built_program("rostview");
         const std::string settings = "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys") +
                                      " NW_DRIVES=" + shell_quote(tmp.str() + "/drives") +
                                      " NW_PRINTER=" + shell_quote(tmp.str() + "/printer.out");
