@@ -20,7 +20,7 @@ void capture_stderr(const char* data, std::size_t len) {
 // "T" title closed, "t" title part done, "N" break, "C(" / "C)" centre
 // opened / closed, "b" body done, "B" bottom opened, "e" bottom part done.
 // Every key wait notes how much of the error output had been written.
-class MarkupTest : public testing::Test {
+class Markup : public testing::Test {
   protected:
     void SetUp() override {
         test_double_install();
@@ -71,7 +71,7 @@ struct parse_case {
     std::initializer_list<std::string_view> errors;
 };
 
-TEST_F(MarkupTest, ReportsTheEventsAndErrorsOfEachText) {
+TEST_F(Markup, ReportsTheEventsAndErrorsOfEachText) {
     using namespace std::string_view_literals;
     const parse_case cases[] = {
         {"There are no classes for this user at this time.$b[Esc] = Continue$b",
@@ -131,13 +131,13 @@ TEST_F(MarkupTest, ReportsTheEventsAndErrorsOfEachText) {
     }
 }
 
-TEST_F(MarkupTest, KeepsTheFirst40CharactersOfAWord) {
+TEST_F(Markup, KeepsTheFirst40CharactersOfAWord) {
     const std::string long_word(40, 'x');
     EXPECT_EQ(parse(long_word + "yyyyy next", '$'), "S t w:" + long_word + " w:next b e ");
     EXPECT_EQ(parse("$T" + long_word + "zz$T$Nx", '$'), "S w:" + long_word + " T t N w:x b e ");
 }
 
-TEST_F(MarkupTest, ReplacesParameterMarksByTheirTexts) {
+TEST_F(Markup, ReplacesParameterMarksByTheirTexts) {
     markup_set_params({"one", "", "x$By", std::string_view("p\0q", 3), "", "six"});
     EXPECT_EQ(parse("a$1b", '$'), "S t w:aoneb b e ");
     EXPECT_EQ(parse("a$2b", '$'), "S t w:ab b e ");

@@ -38,7 +38,7 @@ const std::string keepdirs_error_text =
 
 // A screen of varied characters and attributes, none of them a frame
 // character, so that every cell the box covers or restores shows.
-class MsgBoxTest : public testing::Test {
+class MsgBox : public testing::Test {
   protected:
     void SetUp() override { install(false); }
     void TearDown() override { dos_set_stderr_sink(nullptr); }
@@ -163,7 +163,7 @@ struct geometry_case {
     std::string errors;
 };
 
-TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms) {
+TEST_F(MsgBox, LaysOutCentresAndRestoresTheBoxesOfThePrograms) {
     const std::string T = "\r\nKVXMSG: $T expected\r\n";
     const std::string M = "\r\nKVXMSG: body missing\r\n";
     const geometry_case cases[] = {
@@ -244,7 +244,7 @@ TEST_F(MsgBoxTest, LaysOutCentresAndRestoresTheBoxesOfThePrograms) {
     }
 }
 
-TEST_F(MsgBoxTest, KeepsTheLineTableAndTheCoveredCellsInTheSaveArea) {
+TEST_F(MsgBox, KeepsTheLineTableAndTheCoveredCellsInTheSaveArea) {
     save_area.assign(5120, 0xA5);
     show("There are no classes for this user at this time.$b[Esc] = Continue$b", '$');
     struct entry_case {
@@ -277,7 +277,7 @@ TEST_F(MsgBoxTest, KeepsTheLineTableAndTheCoveredCellsInTheSaveArea) {
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly) {
+TEST_F(MsgBox, PlacesTheNextBoxByTheAnchorOnly) {
     struct place_case {
         std::string_view letters;
         int column, row;
@@ -306,7 +306,7 @@ TEST_F(MsgBoxTest, PlacesTheNextBoxByTheAnchorOnly) {
     }
 }
 
-TEST_F(MsgBoxTest, ColoursFollowTheStyleAndTheAdapter) {
+TEST_F(MsgBox, ColoursFollowTheStyleAndTheAdapter) {
     struct colour_case {
         char style;
         bool monochrome;
@@ -329,7 +329,7 @@ TEST_F(MsgBoxTest, ColoursFollowTheStyleAndTheAdapter) {
     }
 }
 
-TEST_F(MsgBoxTest, UsesOnlyTheGivenLength) {
+TEST_F(MsgBox, UsesOnlyTheGivenLength) {
     const std::string text = "Short text.$bLonger bottom line$b";
     msg_show(text, 17, '$', 'N', save_area);
     EXPECT_EQ(captured_stderr, "\r\nKVXMSG: $B expected\r\n\r\nKVXMSG: $B expected\r\n");
@@ -344,7 +344,7 @@ TEST_F(MsgBoxTest, UsesOnlyTheGivenLength) {
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, CutsATextOfMoreThan23LinesAndFillsLinesTo72) {
+TEST_F(MsgBox, CutsATextOfMoreThan23LinesAndFillsLinesTo72) {
     std::string text;
     for (int i = 1; i <= 30; ++i) {
         text += "line" + std::to_string(i) + "$N";
@@ -373,7 +373,7 @@ TEST_F(MsgBoxTest, CutsATextOfMoreThan23LinesAndFillsLinesTo72) {
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, ShowsOnlyTheRowsThatTheSaveAreaCanHold) {
+TEST_F(MsgBox, ShowsOnlyTheRowsThatTheSaveAreaCanHold) {
     save_area.assign(msg_save_area_bytes(23, 5) - 1, 0);
     show("Please Wait..", ' ');
     expect_box({29, 11, 51, 14}, {std::string(15, ' '), "Please Wait..  "}, 0x30);
@@ -392,7 +392,7 @@ TEST_F(MsgBoxTest, ShowsOnlyTheRowsThatTheSaveAreaCanHold) {
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, WithoutAUsableSaveAreaDrawsAndRestoresNothing) {
+TEST_F(MsgBox, WithoutAUsableSaveAreaDrawsAndRestoresNothing) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{100}, msg_line_table_bytes}) {
         SCOPED_TRACE(testing::Message() << "save area of " << size << " bytes");
         install(false);
@@ -408,7 +408,7 @@ TEST_F(MsgBoxTest, WithoutAUsableSaveAreaDrawsAndRestoresNothing) {
     }
 }
 
-TEST_F(MsgBoxTest, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt) {
+TEST_F(MsgBox, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt) {
     struct place_case {
         std::string_view letters;
         int column, row;
@@ -426,7 +426,7 @@ TEST_F(MsgBoxTest, MovesAPlacedBoxThatWouldLeaveTheScreenBackOntoIt) {
     }
 }
 
-TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses) {
+TEST_F(MsgBox, ASecondBoxBeforeTheCloseIsTheOneThatCloses) {
     std::vector<uint8_t> other_area(5120);
     show("There are no classes for this user at this time.$b[Esc] = Continue$b", '$');
     const std::vector<std::string> with_first = test_double_screen();
@@ -437,7 +437,7 @@ TEST_F(MsgBoxTest, ASecondBoxBeforeTheCloseIsTheOneThatCloses) {
     EXPECT_EQ(test_double_screen(), with_first);
 }
 
-TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
+TEST_F(MsgBox, ShowsTheFirst2000BytesOfAHelpFile) {
     // One read of 2000 file bytes; their CR LF pairs arrive as line feeds.
     // The cut falls inside the bottom line, whose closing mark is lost.
     std::string delivered = "^tHelp^t";
@@ -477,7 +477,7 @@ TEST_F(MsgBoxTest, ShowsTheFirst2000BytesOfAHelpFile) {
     expect_screen_restored();
 }
 
-TEST_F(MsgBoxTest, ParameterMarksShowTheTextsOfMsgSetParams) {
+TEST_F(MsgBox, ParameterMarksShowTheTextsOfMsgSetParams) {
     msg_set_params("", 0, '$', 'N', {}, "drive A:", "", "", "", "", "$b");
     show("Insert$1 now.$6$2", '$');
     // The blank of the first text separates words; the lead-in of the sixth

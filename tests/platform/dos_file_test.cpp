@@ -13,9 +13,9 @@
 
 namespace {
 
-class dos_file_test : public server_test {
+class DosFile : public server_test {
   protected:
-    ~dos_file_test() override { dos_close_all(3); }
+    ~DosFile() override { dos_close_all(3); }
 
     // Reads the file whole with reads of `chunk` bytes.
     std::string read_all(const std::string& path, dos_mode mode, std::size_t chunk) {
@@ -30,7 +30,7 @@ class dos_file_test : public server_test {
     }
 };
 
-TEST_F(dos_file_test, text_mode_reading) {
+TEST_F(DosFile, TextModeReading) {
     struct row {
         std::string stored;
         std::string delivered;
@@ -57,7 +57,7 @@ TEST_F(dos_file_test, text_mode_reading) {
 // One 70-byte record of a class user file: 68 bytes of fields and CR LF.
 std::string crlf_record(char fill) { return std::string(68, fill) + "\r\n"; }
 
-TEST_F(dos_file_test, text_mode_read_takes_its_size_in_file_bytes) {
+TEST_F(DosFile, TextModeReadTakesItsSizeInFileBytes) {
     struct row {
         std::string stored;
         std::size_t size;                       // the size of every read
@@ -117,7 +117,7 @@ TEST_F(dos_file_test, text_mode_read_takes_its_size_in_file_bytes) {
     }
 }
 
-TEST_F(dos_file_test, text_mode_records_across_host_reads) {
+TEST_F(DosFile, TextModeRecordsAcrossHostReads) {
     // Enough 70-byte records that some of them straddle the platform's own
     // 4096-byte host reads; each read still takes exactly one record.
     std::string stored;
@@ -138,7 +138,7 @@ TEST_F(dos_file_test, text_mode_records_across_host_reads) {
     ASSERT_EQ(dos_close(handle), dos_ok);
 }
 
-TEST_F(dos_file_test, text_mode_writing_and_counts) {
+TEST_F(DosFile, TextModeWritingAndCounts) {
     int handle = -1;
     ASSERT_EQ(dos_create("SYS:Out.Txt", dos_mode::text, handle), dos_ok);
     std::size_t done = 0;
@@ -150,7 +150,7 @@ TEST_F(dos_file_test, text_mode_writing_and_counts) {
     EXPECT_EQ(tmp.read("sys/Out.Txt"), "line 1\r\nline 2\r\nraw\n");
 }
 
-TEST_F(dos_file_test, create_replaces_and_keeps_the_existing_spelling) {
+TEST_F(DosFile, CreateReplacesAndKeepsTheExistingSpelling) {
     tmp.write("sys/Report.TXT", "old content");
     int handle = -1;
     ASSERT_EQ(dos_create("SYS:REPORT.TXT", dos_mode::binary, handle), dos_ok);
@@ -161,7 +161,7 @@ TEST_F(dos_file_test, create_replaces_and_keeps_the_existing_spelling) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host("sys")), {}), 1);
 }
 
-TEST_F(dos_file_test, open_or_create_keeps_content) {
+TEST_F(DosFile, OpenOrCreateKeepsContent) {
     tmp.write("sys/d/filler.@@@", "kept");
     int handle = -1;
     ASSERT_EQ(dos_open_or_create("SYS:D\\FILLER.@@@", dos_mode::binary, handle), dos_ok);
@@ -176,7 +176,7 @@ TEST_F(dos_file_test, open_or_create_keeps_content) {
     EXPECT_TRUE(std::filesystem::exists(host("sys/d/new.@@@")));
 }
 
-TEST_F(dos_file_test, seek_length_and_end_of_file) {
+TEST_F(DosFile, SeekLengthAndEndOfFile) {
     tmp.write("sys/s.bin", "0123456789");
     int handle = -1;
     ASSERT_EQ(dos_open("SYS:S.BIN", dos_access::read, dos_mode::binary, handle), dos_ok);
@@ -201,7 +201,7 @@ TEST_F(dos_file_test, seek_length_and_end_of_file) {
     ASSERT_EQ(dos_close(handle), dos_ok);
 }
 
-TEST_F(dos_file_test, text_mode_position_and_end_follow_what_was_delivered) {
+TEST_F(DosFile, TextModePositionAndEndFollowWhatWasDelivered) {
     tmp.write("sys/t.txt", "ab\r\ncd\x1A" "zz");
     int handle = -1;
     ASSERT_EQ(dos_open("SYS:T.TXT", dos_access::read, dos_mode::text, handle), dos_ok);
@@ -224,7 +224,7 @@ TEST_F(dos_file_test, text_mode_position_and_end_follow_what_was_delivered) {
     ASSERT_EQ(dos_close(handle), dos_ok);
 }
 
-TEST_F(dos_file_test, error_numbers_of_open_create_and_delete) {
+TEST_F(DosFile, ErrorNumbersOfOpenCreateAndDelete) {
     tmp.write("sys/d/file.txt", "x");
     tmp.write("sys/d/locked.txt", "x");
     std::filesystem::permissions(host("sys/d/locked.txt"), std::filesystem::perms::owner_write,
@@ -248,7 +248,7 @@ TEST_F(dos_file_test, error_numbers_of_open_create_and_delete) {
     EXPECT_FALSE(std::filesystem::exists(host("sys/d/file.txt")));
 }
 
-TEST_F(dos_file_test, handles_run_out_and_are_reused) {
+TEST_F(DosFile, HandlesRunOutAndAreReused) {
     tmp.write("sys/f", "");
     std::vector<int> opened;
     int handle = -1, err = dos_ok;
@@ -263,7 +263,7 @@ TEST_F(dos_file_test, handles_run_out_and_are_reused) {
     EXPECT_EQ(dos_close(opened[0]), dos_err_invalid_handle);
 }
 
-TEST_F(dos_file_test, wrong_handles_and_access) {
+TEST_F(DosFile, WrongHandlesAndAccess) {
     tmp.write("sys/r", "data");
     char buffer[4];
     std::size_t done = 0;
@@ -280,7 +280,7 @@ TEST_F(dos_file_test, wrong_handles_and_access) {
     EXPECT_EQ(tmp.read("sys/r"), "data");
 }
 
-TEST_F(dos_file_test, full_disk_gives_a_short_write) {
+TEST_F(DosFile, FullDiskGivesAShortWrite) {
     for (dos_mode mode : {dos_mode::binary, dos_mode::text}) {
         int handle = -1;
         ASSERT_EQ(dos_open("/dev/full", dos_access::write, mode, handle), dos_ok);
@@ -291,7 +291,7 @@ TEST_F(dos_file_test, full_disk_gives_a_short_write) {
     }
 }
 
-TEST(dos_error_from_errno, host_errors_become_dos_errors) {
+TEST(DosErrorFromErrno, HostErrorsBecomeDosErrors) {
     struct row {
         int err;
         host_call call;
@@ -320,7 +320,7 @@ TEST(dos_error_from_errno, host_errors_become_dos_errors) {
 std::string sink_text;
 void sink(const char* data, std::size_t len) { sink_text.append(data, len); }
 
-TEST(dos_stderr, sink_takes_handle_two_while_set) {
+TEST(DosStderr, SinkTakesHandleTwoWhileSet) {
     sink_text.clear();
     dos_set_stderr_sink(sink);
     EXPECT_EQ(dos_stderr_write("KVXMSG: unknown mark\n"), dos_ok);
@@ -330,7 +330,7 @@ TEST(dos_stderr, sink_takes_handle_two_while_set) {
     EXPECT_EQ(sink_text, "KVXMSG: unknown mark\n");
 }
 
-TEST_F(dos_file_test, device_information_tells_files_devices_and_the_console) {
+TEST_F(DosFile, DeviceInformationTellsFilesDevicesAndTheConsole) {
     tmp.write("sys/report.txt", "x");
     struct device_case {
         const char* path;
@@ -350,7 +350,7 @@ TEST_F(dos_file_test, device_information_tells_files_devices_and_the_console) {
     EXPECT_EQ(info, 0);
 }
 
-TEST(dos_stdout, binary_switch_and_closed_handle) {
+TEST(DosStdout, BinarySwitchAndClosedHandle) {
     EXPECT_EQ(dos_stdout_binary(), dos_ok);
     EXPECT_EQ(dos_close(dos_stdout), dos_ok);
     EXPECT_EQ(dos_stdout_binary(), dos_err_invalid_handle);

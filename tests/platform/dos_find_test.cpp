@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(dos_name_matches, dos_wildcard_rules) {
+TEST(DosNameMatches, DosWildcardRules) {
     struct row {
         const char* pattern;
         const char* name;
@@ -50,11 +50,11 @@ TEST(dos_name_matches, dos_wildcard_rules) {
     }
 }
 
-class dos_find_test : public server_test {
+class DosFind : public server_test {
   protected:
     dos_search_record record;
-    dos_find_test() { dta_set(&record); }
-    ~dos_find_test() override { dta_set(nullptr); }
+    DosFind() { dta_set(&record); }
+    ~DosFind() override { dta_set(nullptr); }
 
     // Every name a search gives, with its attribute.
     std::set<std::pair<std::string, int>> all(const std::string& pattern, std::uint8_t mask) {
@@ -65,7 +65,7 @@ class dos_find_test : public server_test {
     }
 };
 
-TEST_F(dos_find_test, class_directories_are_found_with_their_host_spelling) {
+TEST_F(DosFind, ClassDirectoriesAreFoundWithTheirHostSpelling) {
     tmp.mkdir("sys/classes/t1/KVX001");
     tmp.mkdir("sys/classes/t1/kvx002");
     tmp.write("sys/classes/t1/KVX001.ITM", "not a class");
@@ -76,7 +76,7 @@ TEST_F(dos_find_test, class_directories_are_found_with_their_host_spelling) {
     EXPECT_EQ(all("SYS:CLASSES\\T1\\kvx*", 0x00), (set{{"KVXNOTES", 0x20}}));
 }
 
-TEST_F(dos_find_test, attributes_and_mask) {
+TEST_F(DosFind, AttributesAndMask) {
     tmp.write("sys/d/plain.txt", "12345");
     tmp.write("sys/d/locked.txt", "");
     std::filesystem::permissions(host("sys/d/locked.txt"), std::filesystem::perms::owner_write,
@@ -108,7 +108,7 @@ TEST_F(dos_find_test, attributes_and_mask) {
     EXPECT_EQ(record.date & 0x1F, today.day);
 }
 
-TEST_F(dos_find_test, roots_have_no_dot_entries) {
+TEST_F(DosFind, RootsHaveNoDotEntries) {
     tmp.mkdir("sys/sub");
     tmp.mkdir("data/home/t1");
     map_drive('H', "DATA:HOME\\T1");
@@ -119,7 +119,7 @@ TEST_F(dos_find_test, roots_have_no_dot_entries) {
     EXPECT_EQ(all("SYS:SUB\\*.*", 0x10), (set{{".", 0x10}, {"..", 0x10}}));
 }
 
-TEST_F(dos_find_test, error_numbers) {
+TEST_F(DosFind, ErrorNumbers) {
     tmp.write("sys/d/file.txt", "x");
     tmp.mkdir("sys/empty");
     struct row {
@@ -146,7 +146,7 @@ TEST_F(dos_find_test, error_numbers) {
     EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
 }
 
-TEST_F(dos_find_test, unreadable_directory_is_access_denied) {
+TEST_F(DosFind, UnreadableDirectoryIsAccessDenied) {
     tmp.mkdir("sys/closed");
     tmp.write("sys/closed/x", "");
     std::filesystem::permissions(host("sys/closed"), std::filesystem::perms::none);
@@ -156,7 +156,7 @@ TEST_F(dos_find_test, unreadable_directory_is_access_denied) {
     EXPECT_EQ(dos_find_first("SYS:CLOSED\\*.*", 0x10), dos_err_access_denied);
 }
 
-TEST_F(dos_find_test, nested_searches_with_two_records) {
+TEST_F(DosFind, NestedSearchesWithTwoRecords) {
     tmp.write("sys/tree/a/1.txt", "");
     tmp.write("sys/tree/a/2.txt", "");
     tmp.write("sys/tree/b/3.txt", "");
@@ -175,7 +175,7 @@ TEST_F(dos_find_test, nested_searches_with_two_records) {
     EXPECT_EQ(seen, (std::multiset<std::string>{"a/1.txt", "a/2.txt", "b/3.txt"}));
 }
 
-TEST_F(dos_find_test, directory_vanishing_during_the_search) {
+TEST_F(DosFind, DirectoryVanishingDuringTheSearch) {
     for (const char* name : {"one", "two", "three"}) tmp.write(std::string("sys/gone/") + name, "");
     ASSERT_EQ(dos_find_first("SYS:GONE\\*", 0), dos_ok);
     std::filesystem::remove_all(host("sys/gone"));
@@ -185,7 +185,7 @@ TEST_F(dos_find_test, directory_vanishing_during_the_search) {
     EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
 }
 
-TEST_F(dos_find_test, default_transfer_area_is_current_without_a_record) {
+TEST_F(DosFind, DefaultTransferAreaIsCurrentWithoutARecord) {
     tmp.write("sys/x.txt", "");
     dta_set(nullptr);
     ASSERT_NE(dta_get(), nullptr);
@@ -194,7 +194,7 @@ TEST_F(dos_find_test, default_transfer_area_is_current_without_a_record) {
     EXPECT_TRUE(record.name.empty());
 }
 
-TEST_F(dos_find_test, get_attributes) {
+TEST_F(DosFind, GetAttributes) {
     tmp.write("sys/d/f.txt", "");
     std::uint8_t attribute = 0;
     ASSERT_EQ(dos_get_attributes("SYS:D", attribute), dos_ok);

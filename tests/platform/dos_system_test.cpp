@@ -4,13 +4,13 @@
 
 namespace {
 
-TEST(dos_system, version_is_five) {
+TEST(DosSystem, VersionIsFive) {
     dos_version v = dos_get_version();
     EXPECT_EQ(v.major, 5);
     EXPECT_EQ(v.minor, 0);
 }
 
-TEST(dos_system, fixed_clock_gives_date_time_and_weekday) {
+TEST(DosSystem, FixedClockGivesDateTimeAndWeekday) {
     struct row {
         dos_clock_moment moment;
         std::uint8_t weekday;

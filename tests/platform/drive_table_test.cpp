@@ -9,14 +9,14 @@
 
 namespace {
 
-class drive_table_test : public ::testing::Test {
+class DriveTable : public ::testing::Test {
   protected:
     testing_support::temp_dir tmp;
     testing_support::scoped_env drives{"NW_DRIVES", tmp.str() + "/state/nw/drives"};
     std::string table() const { return tmp.read("state/nw/drives"); }
 };
 
-TEST(drive_table_path, setting_then_xdg_state_then_home) {
+TEST(DriveTablePath, SettingThenXdgStateThenHome) {
     testing_support::scoped_env home("HOME", "/home/t1");
     {
         testing_support::scoped_env drives("NW_DRIVES", "/etc/nw/drives");
@@ -31,7 +31,7 @@ TEST(drive_table_path, setting_then_xdg_state_then_home) {
     EXPECT_EQ(drive_table_path(), "/home/t1/.local/state/nw/drives");
 }
 
-TEST_F(drive_table_test, reads_mappings_and_skips_comments) {
+TEST_F(DriveTable, ReadsMappingsAndSkipsComments) {
     tmp.write("state/nw/drives",
               "# mapped by the administrator\n"
               "\n"
@@ -52,7 +52,7 @@ TEST_F(drive_table_test, reads_mappings_and_skips_comments) {
     EXPECT_EQ(drive_table_lookup('R'), std::nullopt);
 }
 
-TEST_F(drive_table_test, missing_is_empty_and_unusable_is_nothing) {
+TEST_F(DriveTable, MissingIsEmptyAndUnusableIsNothing) {
     auto empty = drive_table_read();
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
@@ -67,7 +67,7 @@ TEST_F(drive_table_test, missing_is_empty_and_unusable_is_nothing) {
     EXPECT_FALSE(drive_table_read());
 }
 
-TEST_F(drive_table_test, update_creates_the_table_and_its_directory) {
+TEST_F(DriveTable, UpdateCreatesTheTableAndItsDirectory) {
     ASSERT_TRUE(drive_table_update('p', "SYS:COURSES"));
     EXPECT_EQ(table(), "P: SYS:COURSES\n");
     ASSERT_TRUE(drive_table_update('Q', "DATA:COURSES"));
@@ -78,7 +78,7 @@ TEST_F(drive_table_test, update_creates_the_table_and_its_directory) {
     EXPECT_EQ(table(), "Q: DATA:COURSES\n");
 }
 
-TEST_F(drive_table_test, update_keeps_every_other_line_byte_for_byte) {
+TEST_F(DriveTable, UpdateKeepsEveryOtherLineByteForByte) {
     const std::string before = "# school drives\r\n\nH:   /home/t1   \n\tP: SYS:OLD\nP: SYS:OLDER\n# end";
     tmp.write("state/nw/drives", before);
     ASSERT_TRUE(drive_table_update('P', "SYS:COURSES"));
@@ -89,7 +89,7 @@ TEST_F(drive_table_test, update_keeps_every_other_line_byte_for_byte) {
     EXPECT_EQ(table(), "# school drives\r\n\nH:   /home/t1   \n# end\nR: DATA:COURSES\n");
 }
 
-TEST_F(drive_table_test, refuses_what_it_cannot_keep) {
+TEST_F(DriveTable, RefusesWhatItCannotKeep) {
     const std::string malformed = "P: SYS:COURSES\nnot a mapping\n";
     tmp.write("state/nw/drives", malformed);
     EXPECT_FALSE(drive_table_update('Q', "DATA:COURSES"));
@@ -107,7 +107,7 @@ TEST_F(drive_table_test, refuses_what_it_cannot_keep) {
     EXPECT_FALSE(drive_table_update('Q', "SYS:X"));
 }
 
-TEST_F(drive_table_test, concurrent_writers_lose_nothing) {
+TEST_F(DriveTable, ConcurrentWritersLoseNothing) {
     tmp.write("state/nw/drives", "# kept\n");
     constexpr int rounds = 40;
     auto writer = [](std::string letters) {

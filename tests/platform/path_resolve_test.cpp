@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(dos_path_clean, splits_prefix_and_applies_dots) {
+TEST(DosPathClean, SplitsPrefixAndAppliesDots) {
     struct row {
         const char* path;
         dos_root_kind kind;
@@ -38,15 +38,15 @@ TEST(dos_path_clean, splits_prefix_and_applies_dots) {
     }
 }
 
-TEST(dos_path_clean, refuses_names_dos_cannot_hold) {
+TEST(DosPathClean, RefusesNamesDosCannotHold) {
     dos_clean_path clean;
     EXPECT_EQ(dos_path_clean(std::string_view("SYS:A\0B", 7), clean), dos_err_path_not_found);
     EXPECT_EQ(dos_path_clean("SYS:A:B", clean), dos_err_path_not_found);
 }
 
-using dos_host_path_test = server_test;
+using DosHostPath = server_test;
 
-TEST_F(dos_host_path_test, matches_components_without_regard_to_case) {
+TEST_F(DosHostPath, MatchesComponentsWithoutRegardToCase) {
     tmp.write("sys/Classes/T1/KVX001/kvx001.itm", "x");
     std::string host_path;
     ASSERT_EQ(dos_host_path("SYS:CLASSES\\t1\\kvx001\\KVX001.ITM", host_path), dos_ok);
@@ -55,7 +55,7 @@ TEST_F(dos_host_path_test, matches_components_without_regard_to_case) {
     EXPECT_EQ(host_path, host("sys/Classes/T1"));
 }
 
-TEST_F(dos_host_path_test, exact_spelling_wins_then_lowest_in_byte_order) {
+TEST_F(DosHostPath, ExactSpellingWinsThenLowestInByteOrder) {
     tmp.write("sys/readme", "1");
     tmp.write("sys/README", "2");
     tmp.write("sys/ReadMe", "3");
@@ -66,7 +66,7 @@ TEST_F(dos_host_path_test, exact_spelling_wins_then_lowest_in_byte_order) {
     EXPECT_EQ(host_path, host("sys/README"));
 }
 
-TEST_F(dos_host_path_test, dot_dot_stays_inside_the_volume_and_the_drive) {
+TEST_F(DosHostPath, DotDotStaysInsideTheVolumeAndTheDrive) {
     tmp.write("sys/top.txt", "x");
     tmp.write("data/home/t1/mine.txt", "x");
     tmp.write("outside.txt", "x");
@@ -79,7 +79,7 @@ TEST_F(dos_host_path_test, dot_dot_stays_inside_the_volume_and_the_drive) {
     EXPECT_EQ(host_path, host("data/home/t1/mine.txt"));
 }
 
-TEST_F(dos_host_path_test, drives_map_to_netware_paths_and_host_directories) {
+TEST_F(DosHostPath, DrivesMapToNetwarePathsAndHostDirectories) {
     tmp.write("sys/courses/Intro/a.txt", "x");
     tmp.write("home/T1/b.txt", "x");
     map_drive('P', "SYS:COURSES");
@@ -94,7 +94,7 @@ TEST_F(dos_host_path_test, drives_map_to_netware_paths_and_host_directories) {
     EXPECT_EQ(drive_dir, host("sys/courses"));
 }
 
-TEST_F(dos_host_path_test, host_paths_resolve_from_the_root_or_the_current_directory) {
+TEST_F(DosHostPath, HostPathsResolveFromTheRootOrTheCurrentDirectory) {
     tmp.write("host/Dir/File.txt", "x");
     std::string host_path;
     ASSERT_EQ(dos_host_path(host("host/dir/FILE.TXT"), host_path), dos_ok);
@@ -108,7 +108,7 @@ TEST_F(dos_host_path_test, host_paths_resolve_from_the_root_or_the_current_direc
     EXPECT_EQ(host_path, "./Dir/File.txt");
 }
 
-TEST_F(dos_host_path_test, errors_of_the_walk) {
+TEST_F(DosHostPath, ErrorsOfTheWalk) {
     tmp.write("sys/dir/file.txt", "x");
     tmp.mkdir("data/gone");
     map_drive('G', "DATA:GONE");
@@ -136,14 +136,14 @@ TEST_F(dos_host_path_test, errors_of_the_walk) {
     }
 }
 
-TEST_F(dos_host_path_test, names_outside_ascii_are_found_as_the_host_spells_them) {
+TEST_F(DosHostPath, NamesOutsideAsciiAreFoundAsTheHostSpellsThem) {
     tmp.write("sys/Caf\xC3\xA9/\x82t\xE9.TXT", "x");
     std::string host_path;
     ASSERT_EQ(dos_host_path("SYS:CAF\xC3\xA9\\\x82T\xE9.txt", host_path), dos_ok);
     EXPECT_EQ(host_path, host("sys/Caf\xC3\xA9/\x82t\xE9.TXT"));
 }
 
-TEST_F(dos_host_path_test, volumes_come_from_the_setting_at_each_call) {
+TEST_F(DosHostPath, VolumesComeFromTheSettingAtEachCall) {
     tmp.write("sys/a.txt", "x");
     std::string host_path;
     {
@@ -157,7 +157,7 @@ TEST_F(dos_host_path_test, volumes_come_from_the_setting_at_each_call) {
     EXPECT_EQ(dos_host_path("sys:a.txt", host_path), dos_ok);
 }
 
-TEST_F(dos_host_path_test, drive_operations_on_unmapped_letters_give_invalid_drive) {
+TEST_F(DosHostPath, DriveOperationsOnUnmappedLettersGiveInvalidDrive) {
     std::string dir;
     EXPECT_EQ(dos_drive_host_dir('K', dir), dos_err_invalid_drive);
     EXPECT_EQ(dos_drive_host_dir('1', dir), dos_err_invalid_drive);

@@ -8,10 +8,10 @@
 
 namespace {
 
-class printer_test : public ::testing::Test {
+class Printer : public ::testing::Test {
   protected:
     testing_support::temp_dir tmp;
-    ~printer_test() override { printer_end_job(); }
+    ~Printer() override { printer_end_job(); }
 
     // Prints `text` byte by byte and gives the last status returned.
     std::uint8_t print(std::string_view text) {
@@ -21,7 +21,7 @@ class printer_test : public ::testing::Test {
     }
 };
 
-TEST_F(printer_test, missing_device_or_file_is_not_ready_before_printing) {
+TEST_F(Printer, MissingDeviceOrFileIsNotReadyBeforePrinting) {
     for (std::string where : {std::string("/dev/kvx-no-such-lp"), tmp.str() + "/no/dir/out.prn"}) {
         SCOPED_TRACE(where);
         testing_support::scoped_env printer("NW_PRINTER", where);
@@ -31,7 +31,7 @@ TEST_F(printer_test, missing_device_or_file_is_not_ready_before_printing) {
     }
 }
 
-TEST_F(printer_test, file_is_written_in_append_mode) {
+TEST_F(Printer, FileIsWrittenInAppendMode) {
     tmp.write("out.prn", "earlier report\n");
     testing_support::scoped_env printer("NW_PRINTER", tmp.str() + "/out.prn");
     EXPECT_EQ(bios_printer_status(), printer_ready);
@@ -47,13 +47,13 @@ TEST_F(printer_test, file_is_written_in_append_mode) {
     EXPECT_EQ(tmp.read("new.prn"), "x");
 }
 
-TEST_F(printer_test, character_device_without_port_status_is_ready) {
+TEST_F(Printer, CharacterDeviceWithoutPortStatusIsReady) {
     testing_support::scoped_env printer("NW_PRINTER", "/dev/null");
     EXPECT_EQ(bios_printer_status(), printer_ready);
     EXPECT_EQ(print("text"), printer_ready);
 }
 
-TEST_F(printer_test, command_gets_the_job_when_the_report_is_finished) {
+TEST_F(Printer, CommandGetsTheJobWhenTheReportIsFinished) {
     testing_support::scoped_env printer("NW_PRINTER", "|cat > '" + tmp.str() + "/job'");
     EXPECT_EQ(bios_printer_status(), printer_ready);
     EXPECT_EQ(print("Class list\r\n\f"), printer_ready);
@@ -63,7 +63,7 @@ TEST_F(printer_test, command_gets_the_job_when_the_report_is_finished) {
     EXPECT_EQ(bios_printer_status(), printer_ready);
 }
 
-TEST_F(printer_test, failed_command_makes_the_next_status_not_ready) {
+TEST_F(Printer, FailedCommandMakesTheNextStatusNotReady) {
     for (const char* command : {"|cat > /dev/null; exit 3", "|/nonexistent/spooler"}) {
         SCOPED_TRACE(command);
         testing_support::scoped_env printer("NW_PRINTER", command);
@@ -78,7 +78,7 @@ TEST_F(printer_test, failed_command_makes_the_next_status_not_ready) {
     }
 }
 
-TEST_F(printer_test, command_that_stops_reading_is_not_ready_and_does_not_end_the_program) {
+TEST_F(Printer, CommandThatStopsReadingIsNotReadyAndDoesNotEndTheProgram) {
     testing_support::scoped_env printer("NW_PRINTER", "|exit 0");
     std::uint8_t status = printer_ready;
     // The pipe takes some bytes before the command is gone; then writes fail.
@@ -90,7 +90,7 @@ TEST_F(printer_test, command_that_stops_reading_is_not_ready_and_does_not_end_th
     EXPECT_EQ(bios_printer_status(), printer_ready);  // the failure was reported during the job
 }
 
-TEST(printer_status_from_port, bios_form_of_the_status_register) {
+TEST(PrinterStatusFromPort, BiosFormOfTheStatusRegister) {
     struct row {
         int port;
         std::uint8_t bios;
