@@ -1,15 +1,9 @@
+#include "lib/frame_glyphs.h"
 #include "lib/screen.h"
 #include "lib/window.h"
 #include "lib/window_state.h"
 
 namespace {
-
-constexpr uint8_t box_top_left = 0xDA;
-constexpr uint8_t box_top_right = 0xBF;
-constexpr uint8_t box_bottom_left = 0xC0;
-constexpr uint8_t box_bottom_right = 0xD9;
-constexpr uint8_t box_horizontal = 0xC4;
-constexpr uint8_t box_vertical = 0xB3;
 
 bool inner_valid(const list_geometry& g) {
     return g.left >= 2 && g.left <= 77 && g.right >= 2 && g.right <= 79 && g.top >= 2 &&
@@ -36,7 +30,7 @@ void box_row(int row, int width, uint8_t left, uint8_t right) {
     scr_goto(row, 1);
     scr_put_char(left);
     for (int c = 0; c < width; ++c) {
-        scr_put_char(box_horizontal);
+        scr_put_char(thin_frame_horizontal);
     }
     scr_put_cell(right);
 }
@@ -122,14 +116,14 @@ void list_draw_frame(const ListRecord& list) {
     const int width = g.right - g.left + 1;
     scr_set_window(g.left - 1, g.top - 1, g.right + 1, g.bottom + 1);
     set_attr(engine.frame_attr);
-    box_row(1, width, box_top_left, box_top_right);
+    box_row(1, width, thin_frame_top_left, thin_frame_top_right);
     for (int r = 2; r <= g.rows + 1; ++r) {
         scr_goto(r, 1);
-        scr_put_cell(box_vertical);
+        scr_put_cell(thin_frame_vertical);
         scr_goto(r, width + 2);
-        scr_put_cell(box_vertical);
+        scr_put_cell(thin_frame_vertical);
     }
-    box_row(g.rows + 2, width, box_bottom_left, box_bottom_right);
+    box_row(g.rows + 2, width, thin_frame_bottom_left, thin_frame_bottom_right);
     if (list.title != nullptr && list.title[0] != '\0') {
         set_attr(engine.frame_attr | 0x08);
         scr_goto(1, 2);

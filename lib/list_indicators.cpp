@@ -1,3 +1,4 @@
+#include "lib/frame_glyphs.h"
 #include "lib/screen.h"
 #include "lib/window.h"
 #include "lib/window_state.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr char border_line = static_cast<char>(0xC4);
+constexpr char border_line = static_cast<char>(thin_frame_horizontal);
 constexpr char number_mark = static_cast<char>(0xFF);
 
 // The list's frame as output window: R is its right border column, B its

@@ -1,5 +1,6 @@
 #include "lib/msgbox.h"
 
+#include "lib/frame_glyphs.h"
 #include "lib/markup.h"
 #include "lib/screen.h"
 #include "lib/shape.h"
@@ -223,36 +224,36 @@ bool has_letter(char letter) {
 // stick out of the screen back onto it (the box is never larger than the
 // screen).
 void place_box() {
-    const int w = layout.inner_width;
-    const int l = layout.line_count;
+    const int width = layout.inner_width;
+    const int lines = layout.line_count;
     if (layout.anchor_column == 0 && layout.anchor_row == 0) {
-        layout.anchor_column = static_cast<uint8_t>((screen_columns - w - 8) / 2);
-        layout.anchor_row = static_cast<uint8_t>((screen_rows - l - 2) / 2);
+        layout.anchor_column = static_cast<uint8_t>((screen_columns - width - 8) / 2);
+        layout.anchor_row = static_cast<uint8_t>((screen_rows - lines - 2) / 2);
         layout.placement = {'S', 'E', '\0'};
     }
     int top = 0;
     int bottom = 0;
     if (has_letter('S')) {
         top = layout.anchor_row + 1;
-        bottom = top + l + 1;
+        bottom = top + lines + 1;
     } else if (has_letter('N')) {
         bottom = layout.anchor_row - 1;
-        top = bottom - l - 1;
+        top = bottom - lines - 1;
     } else {
-        bottom = layout.anchor_row + (l + 2) / 2;
-        top = bottom - l - 1;
+        bottom = layout.anchor_row + (lines + 2) / 2;
+        top = bottom - lines - 1;
     }
     int left = 0;
     int right = 0;
     if (has_letter('E')) {
         left = layout.anchor_column + 1;
-        right = left + w + 7;
+        right = left + width + 7;
     } else if (has_letter('W')) {
         right = layout.anchor_column - 1;
-        left = right - w - 7;
+        left = right - width - 7;
     } else {
-        right = layout.anchor_column + (w + 8) / 2;
-        left = right - w - 7;
+        right = layout.anchor_column + (width + 8) / 2;
+        left = right - width - 7;
     }
     const int shift_x = left < 1 ? 1 - left : std::min(0, screen_columns - right);
     const int shift_y = top < 1 ? 1 - top : std::min(0, screen_rows - bottom);
@@ -310,24 +311,24 @@ void draw_box() {
     const int height = layout.rect_height;
     scr_clear();
     scr_goto(1, 1);
-    scr_put_char(0xC9);
+    scr_put_char(frame_top_left);
     for (int i = 0; i < width - 2; ++i) {
-        scr_put_char(0xCD);
+        scr_put_char(frame_horizontal);
     }
-    scr_put_char(0xBB);
+    scr_put_char(frame_top_right);
     for (int row = 2; row < height; ++row) {
         scr_goto(row, 1);
-        scr_put_char(0xBA);
+        scr_put_char(frame_vertical);
         scr_goto(row, width);
-        scr_put_char(0xBA);
+        scr_put_char(frame_vertical);
     }
     scr_goto(height, 1);
-    scr_put_char(0xC8);
+    scr_put_char(frame_bottom_left);
     for (int i = 0; i < width - 2; ++i) {
-        scr_put_char(0xCD);
+        scr_put_char(frame_horizontal);
     }
     // The corner does not advance, so the window does not scroll.
-    scr_put_cell(0xBC);
+    scr_put_cell(frame_bottom_right);
     for (int i = 0; i < layout.line_count; ++i) {
         const uint8_t length = entry_length(i);
         if (length != 0) {

@@ -1,6 +1,7 @@
 #include "lib/window.h"
 
 #include "lib/fatal.h"
+#include "lib/frame_glyphs.h"
 #include "lib/screen.h"
 #include "lib/window_state.h"
 
@@ -10,13 +11,6 @@
 window_engine_state engine;
 
 namespace {
-
-constexpr uint8_t frame_top_left = 0xC9;
-constexpr uint8_t frame_top_right = 0xBB;
-constexpr uint8_t frame_bottom_left = 0xC8;
-constexpr uint8_t frame_bottom_right = 0xBC;
-constexpr uint8_t frame_horizontal = 0xCD;
-constexpr uint8_t frame_vertical = 0xBA;
 
 void supply_nothing(int16_t, int16_t) {}
 
