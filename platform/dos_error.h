@@ -11,6 +11,9 @@ inline constexpr int dos_err_too_many_open_files = 4;
 inline constexpr int dos_err_access_denied = 5;
 inline constexpr int dos_err_invalid_handle = 6;
 inline constexpr int dos_err_invalid_access = 12;
+// Not a number DOS itself returns: the programs report a write that stopped
+// short without an error (the disk filled up) with it.
+inline constexpr int dos_err_disk_full = 14;
 inline constexpr int dos_err_invalid_drive = 15;
 inline constexpr int dos_err_no_more_files = 18;
 inline constexpr int dos_err_write_protected = 19;

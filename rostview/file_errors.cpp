@@ -2,6 +2,7 @@
 
 #include "lib/msgbox.h"
 #include "lib/screen.h"
+#include "platform/dos_error.h"
 #include "rostview/workarea.h"
 
 #include <array>
@@ -18,15 +19,17 @@ struct file_error_message {
 };
 
 constexpr std::array<file_error_message, 8> file_error_messages{{
-    {1, true, ", is locked, so it cannot be accessed it at this time.",
+    {dos_err_invalid_function, true, ", is locked, so it cannot be accessed it at this time.",
      file_error_outcome::ends_with_0},
-    {2, true, ", was not found.", file_error_outcome::returns},
-    {4, false, "Too many files are open.", file_error_outcome::ends_with_8},
-    {5, false, "No room in the directory for the output file.", file_error_outcome::ends_with_8},
-    {14, false, "The disk is full.", file_error_outcome::ends_with_8},
-    {18, true, ", was not found.", file_error_outcome::returns},
-    {19, false, "The disk is write protected.", file_error_outcome::returns},
-    {21, false, "Drive Not Ready.", file_error_outcome::returns},
+    {dos_err_file_not_found, true, ", was not found.", file_error_outcome::returns},
+    {dos_err_too_many_open_files, false, "Too many files are open.",
+     file_error_outcome::ends_with_8},
+    {dos_err_access_denied, false, "No room in the directory for the output file.",
+     file_error_outcome::ends_with_8},
+    {dos_err_disk_full, false, "The disk is full.", file_error_outcome::ends_with_8},
+    {dos_err_no_more_files, true, ", was not found.", file_error_outcome::returns},
+    {dos_err_write_protected, false, "The disk is write protected.", file_error_outcome::returns},
+    {dos_err_drive_not_ready, false, "Drive Not Ready.", file_error_outcome::returns},
 }};
 
 constexpr std::string_view disk_io_text = "A disk I/O error has occurred.";

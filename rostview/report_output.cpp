@@ -2,6 +2,7 @@
 
 #include "lib/msgbox.h"
 #include "lib/screen.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_system.h"
 #include "platform/printer.h"
@@ -224,7 +225,7 @@ int file_put(std::string_view text, int handle) {
     std::size_t done = 0;
     const int error = dos_write(handle, text, done);
     if (error != 0) return error;
-    return done < text.size() ? 14 : 0;
+    return done < text.size() ? dos_err_disk_full : dos_ok;
 }
 
 int report_print(report_rows rows, const report_column& layout, int line_count) {
