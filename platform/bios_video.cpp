@@ -37,13 +37,24 @@ rect clip(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
             std::min<int>(right, video_columns - 1)};
 }
 
+// The workstation for an operation at the cursor or on the screen.
+workstation_state& screen() {
+    backend().screen_used();
+    return workstation();
+}
+
 void scroll(bool up, uint8_t lines, uint8_t attribute, rect r) {
-    workstation_state& ws = workstation();
+    workstation_state& ws = screen();
     if (r.top > r.bottom || r.left > r.right) {
         return;
     }
     int height = r.bottom - r.top + 1;
     int n = (lines == 0 || lines >= height) ? height : lines;
+    // Blanking the whole screen makes it the program's.
+    if (n == height && r.top == 0 && r.left == 0 && r.bottom == video_rows - 1 &&
+        r.right == video_columns - 1) {
+        ws.shell_screen = false;
+    }
     if (up) {
         for (int row = r.top; row + n <= r.bottom; ++row) {
             copy_row(ws, row + n, row, r.left, r.right);
@@ -63,7 +74,7 @@ void scroll(bool up, uint8_t lines, uint8_t attribute, rect r) {
 }
 
 void write_run(uint8_t ch, const uint8_t* attribute, uint16_t count) {
-    workstation_state& ws = workstation();
+    workstation_state& ws = screen();
     std::size_t at = static_cast<std::size_t>(ws.cursor_row * video_columns + ws.cursor_column) * 2;
     for (uint16_t i = 0; i < count && at < ws.video.size(); ++i, at += 2) {
         ws.video[at] = ch;
@@ -122,14 +133,14 @@ void bios_set_cursor_type(uint8_t start_line, uint8_t end_line) {
 }
 
 void bios_set_cursor_position(uint8_t row, uint8_t column) {
-    workstation_state& ws = workstation();
+    workstation_state& ws = screen();
     ws.cursor_row = row;
     ws.cursor_column = column;
     backend().touched();
 }
 
 cursor_info bios_get_cursor() {
-    const workstation_state& ws = workstation();
+    const workstation_state& ws = screen();
     return {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
 }
 
@@ -144,7 +155,7 @@ void bios_scroll_down(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t lef
 }
 
 uint16_t bios_read_char_attr() {
-    workstation_state& ws = workstation();
+    workstation_state& ws = screen();
     if (ws.cursor_row >= video_rows || ws.cursor_column >= video_columns) {
         return 0;
     }
@@ -161,9 +172,12 @@ void bios_write_char(uint8_t ch, uint16_t count) {
 }
 
 void bios_teletype(uint8_t ch) {
-    workstation_state& ws = workstation();
+    workstation_state& ws = screen();
     int row = std::min<int>(ws.cursor_row, video_rows - 1);
     int column = std::min<int>(ws.cursor_column, video_columns - 1);
+    if (ws.shell_screen && ch != 0x07) {
+        ws.teletype_text.push_back(static_cast<uint16_t>(cell(ws, row, column)[1] << 8 | ch));
+    }
     switch (ch) {
     case 0x07: backend().bell(); return;
     case 0x08: column = column > 0 ? column - 1 : 0; break;

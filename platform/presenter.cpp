@@ -2,6 +2,8 @@
 
 #include "platform/cp437.h"
 
+#include <algorithm>
+
 namespace {
 
 // PC colour order (blue 1, green 2, cyan 3, red 4, ...) to ANSI order.
@@ -24,11 +26,16 @@ void move_to(presenter& p, int row, int column, std::string& out) {
     p.column = column;
 }
 
-void set_attribute(presenter& p, uint8_t attribute, bool colour, std::string& out) {
+void set_attribute(presenter& p, uint8_t attribute, const presenter_caps& caps, std::string& out) {
     if (p.attribute != attribute) {
-        out += attribute_sgr(attribute, colour);
+        out += caps.default_07 && attribute == 0x07 ? "\x1b[0m"
+                                                    : attribute_sgr(attribute, caps.colour);
         p.attribute = attribute;
     }
+}
+
+uint16_t cell_at(const uint8_t* video, int index) {
+    return static_cast<uint16_t>(video[index * 2 + 1] << 8 | video[index * 2]);
 }
 
 // The monochrome adapter shows nothing for a black-on-black cell.
@@ -41,7 +48,7 @@ void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps
     auto attribute = static_cast<uint8_t>(cell >> 8);
     auto ch = static_cast<uint8_t>(cell & 0xFF);
     move_to(p, index / video_columns, index % video_columns, out);
-    set_attribute(p, attribute, caps.colour, out);
+    set_attribute(p, attribute, caps, out);
     append_glyph(out, invisible(attribute, caps.colour) ? ' ' : ch, caps.utf8);
     p.shown[index] = cell;
     // After the last column the terminal's cursor waits to wrap: its position
@@ -59,6 +66,24 @@ int cursor_shape(const cursor_info& c) {
 
 bool cursor_hidden(const cursor_info& c) {
     return (c.start_line & 0x20) != 0 || c.row >= video_rows || c.column >= video_columns;
+}
+
+// The teletype's line feed on the terminal: down one row, keeping the column,
+// the terminal scrolling at its bottom row. The terminal's own colours first,
+// so that a scrolled-in line is blank in them.
+void teletype_down(presenter& p, const presenter_caps& caps, std::string& out) {
+    set_attribute(p, 0x07, caps, out);
+    out += p.column == 0 ? "\n"
+                         : "\x1b"
+                           "D";
+    if (++p.row < video_rows) {
+        return;
+    }
+    p.row = video_rows - 1;
+    auto blank = static_cast<uint16_t>(
+        (p.shown[static_cast<std::size_t>(p.row * video_columns + p.column)] & 0xFF00) | ' ');
+    std::copy(p.shown.begin() + video_columns, p.shown.end(), p.shown.begin());
+    std::fill(p.shown.end() - video_columns, p.shown.end(), blank);
 }
 
 } // namespace
@@ -98,8 +123,63 @@ void append_glyph(std::string& out, uint8_t ch, bool utf8) {
     cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
 }
 
+void present_shell_start(presenter& p, const uint8_t* video, const cursor_info& cursor,
+                         bool rows_agree) {
+    p = presenter{};
+    for (int i = 0; i < video_rows * video_columns; ++i) {
+        p.shown[static_cast<std::size_t>(i)] = cell_at(video, i);
+    }
+    p.valid = true;
+    p.shell = true;
+    p.rows_agree = rows_agree;
+    p.attribute = 0x07;
+    p.row = p.cursor_row = std::min<int>(cursor.row, video_rows - 1);
+    p.column = p.cursor_column = std::min<int>(cursor.column, video_columns - 1);
+    p.cursor_known = true;
+    p.cursor_visible = !cursor_hidden(cursor);
+    p.cursor_shape = cursor_shape(cursor);
+}
+
+void present_teletype(presenter& p, uint16_t cell, const presenter_caps& caps, std::string& out) {
+    auto ch = static_cast<uint8_t>(cell & 0xFF);
+    auto attribute = static_cast<uint8_t>(cell >> 8);
+    switch (ch) {
+    case 0x07: out += '\a'; break;
+    case 0x08:
+        if (p.column > 0) {
+            out += '\b';
+            --p.column;
+        }
+        break;
+    case 0x0D:
+        out += '\r';
+        p.column = 0;
+        break;
+    case 0x0A: teletype_down(p, caps, out); break;
+    default:
+        set_attribute(p, attribute, caps, out);
+        append_glyph(out, invisible(attribute, caps.colour) ? ' ' : ch, caps.utf8);
+        p.shown[static_cast<std::size_t>(p.row * video_columns + p.column)] = cell;
+        // The teletype moves to the next row at once; the terminal would wait
+        // for the next character and wrap differently before a line break.
+        if (++p.column == video_columns) {
+            out += '\r';
+            p.column = 0;
+            teletype_down(p, caps, out);
+        }
+        break;
+    }
+    p.cursor_row = p.row;
+    p.cursor_column = p.column;
+}
+
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
                    const presenter_caps& caps, std::string& out) {
+    // Without the terminal's rows nothing can be drawn in place over the
+    // user's lines; the buffer is shown when the program clears the screen.
+    if (p.shell && !p.rows_agree) {
+        return;
+    }
     bool repaint = !p.valid;
     if (repaint) {
         p.attribute = -1;
@@ -114,7 +194,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     }
     std::size_t cells_begin = out.size();
     for (int i = 0; i < video_rows * video_columns; ++i) {
-        auto cell = static_cast<uint16_t>(video[i * 2 + 1] << 8 | video[i * 2]);
+        uint16_t cell = cell_at(video, i);
         if (repaint || p.shown[i] != cell) {
             put_cell(p, i, cell, caps, out);
         }
@@ -147,6 +227,14 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     p.cursor_known = true;
     p.cursor_row = cursor.row;
     p.cursor_column = cursor.column;
+}
+
+void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& out) {
+    if (!p.valid || p.asked_to_enlarge || (p.shell && !p.rows_agree)) {
+        return;
+    }
+    move_to(p, std::min<int>(cursor.row, video_rows - 1),
+            std::min<int>(cursor.column, video_columns - 1), out);
 }
 
 void present_enlarge_request(presenter& p, std::string& out) {

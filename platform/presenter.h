@@ -14,6 +14,7 @@ struct presenter_caps {
     bool colour = true;        // false: the monochrome rendering of mode 7
     bool utf8 = true;          // code page 437 glyphs as Unicode, else ASCII
     bool cursor_shapes = true; // DECSCUSR: block and underline cursors
+    bool default_07 = false;   // the normal screen: attribute 07h is the terminal's own colours
 };
 
 struct presenter {
@@ -28,12 +29,34 @@ struct presenter {
     int cursor_row = -1; // the cursor position shown
     int cursor_column = -1;
     bool asked_to_enlarge = false;
+    // The normal screen before the program's first clear: the terminal still
+    // shows the user's own lines. Teletype text goes out as plain text at the
+    // terminal's cursor; other changes are drawn in place only when
+    // `rows_agree` (the emulated rows are the terminal's rows).
+    bool shell = false;
+    bool rows_agree = false;
 };
 
 // Appends to `out` what makes the terminal show the buffer (video_buffer_bytes,
 // character then attribute per cell) and the cursor.
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
                    const presenter_caps& caps, std::string& out);
+
+// Starts the normal screen's picture on a terminal that shows the user's
+// lines, its cursor at `cursor` of the emulated screen: what the buffer holds
+// now counts as shown, so nothing is repainted.
+void present_shell_start(presenter& p, const uint8_t* video, const cursor_info& cursor,
+                         bool rows_agree);
+
+// Before the first clear: one character that the teletype wrote (attribute x
+// 256 + character), appended as plain text at the terminal's cursor, which
+// moves as the teletype's does (wrapping after column 80, scrolling at the
+// bottom row).
+void present_teletype(presenter& p, uint16_t cell, const presenter_caps& caps, std::string& out);
+
+// The program ends: the terminal's cursor goes to where the program left the
+// cursor, shown or hidden, so that what follows comes after its output.
+void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& out);
 
 // Appends the one-line request to enlarge a terminal smaller than 80 x 25;
 // the next present_frame repaints everything.

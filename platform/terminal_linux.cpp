@@ -40,7 +40,11 @@ struct linux_terminal {
     int64_t last_present_ms = 0;
     int wake[2] = {-1, -1};
     int last_day = -1;
+    bool taken_before = false; // the terminal was taken over once in this run
 };
+
+// How long the terminal has to tell where its cursor stands.
+constexpr int cursor_answer_ms = 200;
 
 linux_terminal term;
 std::atomic<bool> redraw{false};
@@ -154,7 +158,95 @@ void stderr_to_screen(const char* data, std::size_t length) {
     }
 }
 
-// Takes the terminal over: raw input, the chosen screen, a blank picture.
+void feed_keys(std::string_view bytes) {
+    std::vector<uint16_t> keys;
+    key_decoder_feed(term.decoder, bytes, monotonic_ms(), keys);
+    for (uint16_t k : keys) {
+        workstation().keys.push_back(k);
+    }
+}
+
+struct terminal_place {
+    int row; // 0-based
+    int column;
+};
+
+// The cursor position report ESC [ row ; column R in `bytes`: its place and
+// where the report begins and ends.
+std::optional<terminal_place> find_cursor_report(std::string_view bytes, std::size_t& begin,
+                                                 std::size_t& end) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        int values[2] = {0, 0};
+        int which = 0;
+        std::size_t i = at + 2;
+        for (; i < bytes.size() && which < 2; ++i) {
+            char c = bytes[i];
+            if (c >= '0' && c <= '9' && values[which] < 10000) {
+                values[which] = values[which] * 10 + (c - '0');
+            } else if (c == ';' && which == 0) {
+                which = 1;
+            } else if (c == 'R' && which == 1 && values[0] > 0 && values[1] > 0) {
+                begin = at;
+                end = i + 1;
+                return terminal_place{values[0] - 1, values[1] - 1};
+            } else {
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Asks the terminal where its cursor stands (CSI 6n) and waits a little for
+// the answer; what the user types meanwhile goes to the keyboard buffer.
+// Nothing when the terminal does not answer in time.
+std::optional<terminal_place> ask_cursor_place() {
+    write_all(term.fd, "\x1b[6n", 4);
+    std::string got;
+    int64_t deadline = monotonic_ms() + cursor_answer_ms;
+    for (int64_t left = cursor_answer_ms; left > 0; left = deadline - monotonic_ms()) {
+        pollfd fd{term.fd, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            continue;
+        }
+        char buf[256];
+        ssize_t n = read(term.fd, buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        got.append(buf, static_cast<std::size_t>(n));
+        std::size_t begin = 0, end = 0;
+        if (std::optional<terminal_place> at = find_cursor_report(got, begin, end)) {
+            feed_keys(std::string_view(got).substr(0, begin));
+            feed_keys(std::string_view(got).substr(end));
+            return at;
+        }
+    }
+    feed_keys(got);
+    return std::nullopt;
+}
+
+// The normal screen as the program finds it: the user's lines on the
+// terminal, the emulated cursor where the terminal's stands. The emulated
+// rows are the terminal's when it is 25 rows high and told its cursor's
+// place; without an answer the cursor is taken to stand at the start of the
+// bottom row, where a terminal in use mostly has it.
+void start_on_shell_screen() {
+    workstation_state& ws = workstation();
+    std::optional<terminal_place> at = ask_cursor_place();
+    winsize size{};
+    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows;
+    ws.cursor_row = static_cast<uint8_t>(at ? std::min(at->row, video_rows - 1) : video_rows - 1);
+    ws.cursor_column = static_cast<uint8_t>(at ? std::min(at->column, video_columns - 1) : 0);
+    ws.shell_screen = true;
+    ws.teletype_text.clear();
+    cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
+    present_shell_start(term.picture, ws.video.data(), c, at && rows_25);
+}
+
+// Takes the terminal over: raw input, the chosen screen, a blank picture (or,
+// the first time on the normal screen, the user's lines as they stand).
 bool take_over() {
     if (term.owned) {
         return true;
@@ -177,10 +269,15 @@ bool take_over() {
         !(t && (std::strcmp(t, "linux") == 0 || std::strncmp(t, "vt", 2) == 0));
     term.decoder.utf8 = term.caps.utf8;
     term.decoder.esc_delay_ms = esc_delay();
+    term.caps.default_07 = term.kind == screen_kind::normal;
     prepare_sequences();
     raw_mode();
     write_all(term.fd, enter_bytes, enter_length);
     term.picture = presenter{};
+    if (term.kind == screen_kind::normal && !term.taken_before) {
+        start_on_shell_screen();
+    }
+    term.taken_before = true;
     size_changed = true;
     term.owned = true;
     if (stderr_is_terminal()) {
@@ -213,9 +310,45 @@ void check_size() {
     }
 }
 
+// Before the first clear: the teletype's text as plain text.
+void send_teletype_text(std::string& out) {
+    workstation_state& ws = workstation();
+    for (uint16_t cell : ws.teletype_text) {
+        present_teletype(term.picture, cell, term.caps, out);
+    }
+    ws.teletype_text.clear();
+}
+
+// The normal screen before the first clear: the text, then what changed in
+// place. False once the program has cleared the screen: from then on it is
+// the program's and is painted whole.
+bool present_on_shell_screen(std::string& out) {
+    const workstation_state& ws = workstation();
+    send_teletype_text(out);
+    if (!ws.shell_screen) {
+        term.picture = presenter{};
+        return false;
+    }
+    redraw = false;
+    cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
+    present_frame(term.picture, ws.video.data(), c, term.caps, out);
+    return true;
+}
+
 void present_now() {
     if (!term.owned) {
         if (term.no_terminal || at_power_on_picture() || !take_over()) {
+            return;
+        }
+    }
+    const workstation_state& ws = workstation();
+    term.caps.colour = !ws.monochrome_terminal && ws.mode != 7;
+    if (term.picture.shell) {
+        std::string text;
+        bool done = present_on_shell_screen(text);
+        write_all(term.fd, text.data(), text.size());
+        if (done) {
+            term.last_present_ms = monotonic_ms();
             return;
         }
     }
@@ -225,11 +358,9 @@ void present_now() {
     }
     check_size();
     std::string out;
-    const workstation_state& ws = workstation();
     if (!size_ok) {
         present_enlarge_request(term.picture, out);
     } else {
-        term.caps.colour = !ws.monochrome_terminal && ws.mode != 7;
         if (!term.picture.valid) {
             out += "\x1b[0m\x1b[H\x1b[2J";
         }
@@ -241,8 +372,24 @@ void present_now() {
 }
 
 void touched() {
-    if (monotonic_ms() - term.last_present_ms >= 16) {
-        present_now();
+    if (monotonic_ms() - term.last_present_ms < 16) {
+        return;
+    }
+    if (term.owned && term.picture.shell && workstation().shell_screen) {
+        // Only the text here: a cell may be half written (the cursor writer
+        // stores the attribute, then the teletype moves on).
+        std::string text;
+        send_teletype_text(text);
+        write_all(term.fd, text.data(), text.size());
+        term.last_present_ms = monotonic_ms();
+        return;
+    }
+    present_now();
+}
+
+void screen_used() {
+    if (term.kind == screen_kind::normal && !term.owned && !term.taken_before) {
+        take_over();
     }
 }
 
@@ -255,12 +402,7 @@ void read_input() {
         return;
     }
     if (n > 0) {
-        std::vector<uint16_t> keys;
-        key_decoder_feed(term.decoder, std::string_view(buf, static_cast<std::size_t>(n)),
-                         monotonic_ms(), keys);
-        for (uint16_t k : keys) {
-            workstation().keys.push_back(k);
-        }
+        feed_keys(std::string_view(buf, static_cast<std::size_t>(n)));
     }
 }
 
@@ -363,14 +505,21 @@ void restore() {
         return;
     }
     present_now();
+    if (term.kind == screen_kind::normal) {
+        const workstation_state& ws = workstation();
+        std::string out;
+        present_final_cursor(
+            term.picture, {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end}, out);
+        write_all(term.fd, out.data(), out.size());
+    }
     dos_set_stderr_sink(nullptr);
     write_all(term.fd, restore_bytes, restore_length);
     tcsetattr(term.fd, TCSADRAIN, &term.original);
     term.owned = false;
 }
 
-const terminal_backend real_backend{present_now, touched, fetch_keys, read_clock,
-                                    idle,        speaker, ring,       restore};
+const terminal_backend real_backend{screen_used, present_now, touched, fetch_keys, read_clock,
+                                    idle,        speaker,     ring,    restore};
 
 } // namespace
 

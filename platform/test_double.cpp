@@ -121,8 +121,8 @@ void d_restore() {
     print_screen();
 }
 
-const terminal_backend double_backend{d_present, d_touched, d_fetch_keys, d_read_clock,
-                                      d_idle,    d_speaker, d_bell,       d_restore};
+const terminal_backend double_backend{d_present, d_present, d_touched, d_fetch_keys, d_read_clock,
+                                      d_idle,    d_speaker, d_bell,    d_restore};
 
 const uint8_t* cell(int row, int column) {
     return &workstation()

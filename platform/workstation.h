@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 struct workstation_state {
     std::array<uint8_t, video_buffer_bytes> video{};
@@ -22,10 +23,19 @@ struct workstation_state {
     bool functionality_info = true;       // the BIOS answers 10h/1Bh
     std::array<uint8_t, 256> data_area{}; // 0040:0000 to 0040:00FF
     std::deque<uint16_t> keys;            // the BIOS keyboard buffer
+    // The normal screen until the program blanks the whole screen: the
+    // terminal shows the user's own lines, and what the teletype writes is
+    // queued (attribute x 256 + character) to go out as plain text.
+    bool shell_screen = false;
+    std::vector<uint16_t> teletype_text;
 };
 
 // What differs between the real terminal and the test double.
 struct terminal_backend {
+    // The program is about to write to the screen or use the cursor: the
+    // normal screen's terminal is taken over and the cursor set to where the
+    // terminal's cursor stands.
+    void (*screen_used)();
     // Shows the buffer and cursor now.
     void (*present)();
     // The buffer or cursor changed; may show it, at most about 60 times a second.

@@ -153,4 +153,118 @@ TEST(Presenter, EnlargeRequestThenFullRepaint) {
     EXPECT_GT(frame(p, s).size(), 2000u);
 }
 
+// The normal screen before the program's first clear: the terminal holds the
+// user's lines and its cursor stands where the shell left it.
+class ShellScreen : public ::testing::Test {
+  protected:
+    void start(int row, int column, bool rows_agree = true) {
+        present_shell_start(p, s.cells.data(),
+                            {static_cast<uint8_t>(row), static_cast<uint8_t>(column), 6, 7},
+                            rows_agree);
+    }
+    // What the teletype's characters send, each written in `attribute`.
+    std::string type(std::string_view text, uint8_t attribute = 0x07) {
+        std::string out;
+        for (char c : text) {
+            present_teletype(p, static_cast<uint16_t>(attribute << 8 | static_cast<uint8_t>(c)),
+                             caps, out);
+        }
+        return out;
+    }
+    presenter p;
+    screen s;
+    presenter_caps caps{.default_07 = true};
+};
+
+TEST_F(ShellScreen, TextGoesOutAsItIs) {
+    struct row {
+        int column;
+        std::string text;
+        uint8_t attribute;
+        std::string sent;
+    };
+    const row cases[] = {
+        {0, "error: x\r\n", 0x07, "error: x\r\n"},
+        {3, "ab\r\ncd", 0x07, "ab\r\ncd"},
+        // A line feed alone keeps the column: index, not a new line.
+        {3, "a\n", 0x07,
+         "a\x1b"
+         "D"},
+        {0, "\b\ba\bb", 0x07, "a\bb"},
+        {0, "hi\r\n", 0x1F, "\x1b[0;97;44mhi\r\x1b[0m\n"},
+        {78, "abc", 0x07, "ab\r\nc"},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << testing::PrintToString(c.text));
+        p = presenter{};
+        start(10, c.column);
+        EXPECT_EQ(type(c.text, c.attribute), c.sent);
+    }
+}
+
+TEST_F(ShellScreen, NothingIsRepaintedOrMoved) {
+    start(12, 0);
+    EXPECT_EQ(frame(p, s, {12, 0, 6, 7}, caps), "") << "the user's lines stay as they are";
+    EXPECT_EQ(type("error: x\r\n"), "error: x\r\n");
+    s.put(13, 1, "error: x", 0x07);
+    EXPECT_EQ(frame(p, s, {13, 0, 6, 7}, caps), "") << "the text is on the terminal already";
+    std::string end;
+    present_final_cursor(p, {13, 0, 6, 7}, end);
+    EXPECT_EQ(end, "");
+}
+
+TEST_F(ShellScreen, BottomRowScrollsTheTerminal) {
+    start(24, 0);
+    EXPECT_EQ(type("one\r\ntwo\r\n"), "one\r\ntwo\r\n");
+    // The emulated screen scrolled as the terminal did: both lines moved up
+    // and nothing is sent for them.
+    screen scrolled;
+    scrolled.put(23, 1, "one", 0x07);
+    scrolled.put(24, 1, "two", 0x07);
+    EXPECT_EQ(frame(p, scrolled, {24, 0, 6, 7}, caps), "");
+    // A change drawn in place after the scroll lands on the row it is on.
+    scrolled.put(25, 5, "!", 0x07);
+    EXPECT_NE(frame(p, scrolled, {24, 0, 6, 7}, caps).find("\x1b[25;5H!"), std::string::npos);
+}
+
+TEST_F(ShellScreen, WithoutTheTerminalsRowsNothingIsDrawnInPlace) {
+    start(24, 0, false);
+    EXPECT_EQ(type("error\r\n"), "error\r\n");
+    s.put(5, 1, "box", 0x1F);
+    EXPECT_EQ(frame(p, s, {3, 4, 6, 7}, caps), "");
+    std::string end;
+    present_final_cursor(p, {3, 4, 6, 7}, end);
+    EXPECT_EQ(end, "");
+}
+
+TEST_F(ShellScreen, ChangesInPlaceComeBackToTheCursor) {
+    start(10, 0);
+    s.put(2, 5, "Z", 0x4E);
+    std::string out = frame(p, s, {10, 0, 6, 7}, caps);
+    EXPECT_NE(out.find("\x1b[2;5H\x1b[0;93;41mZ"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[11;1H"), std::string::npos) << out;
+    EXPECT_EQ(type("a"), "\x1b[0ma");
+}
+
+TEST(Presenter, NormalScreenShowsAttribute07InTheTerminalsColours) {
+    presenter p;
+    screen s;
+    s.put(1, 1, "heading", 0x07);
+    s.put(3, 1, "box", 0x4F);
+    presenter_caps caps{.default_07 = true};
+    std::string out = frame(p, s, underline_at_home, caps);
+    EXPECT_EQ(out.find("37;40"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[0mheading"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[0;97;41mbox"), std::string::npos) << out;
+}
+
+TEST(Presenter, FinalCursorStandsWhereTheProgramLeftItEvenHidden) {
+    presenter p;
+    screen s;
+    frame(p, s, {8, 0, 0x26, 7});
+    std::string out;
+    present_final_cursor(p, {8, 0, 0x26, 7}, out);
+    EXPECT_EQ(out, "\x1b[9;1H");
+}
+
 } // namespace
