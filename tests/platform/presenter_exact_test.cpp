@@ -1,0 +1,190 @@
+// The presenter in front of a real terminal emulator: after every picture of
+// a generated sequence the terminal shows exactly the video buffer and the
+// cursor. Each sequence runs in colour and monochrome, UTF-8 and ASCII, from
+// a fixed seed.
+#include "platform/test_double.h"
+#include "tests/support/screen_script.h"
+#include "tests/support/vterm_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using testing_support::presented_screen;
+using testing_support::screen_rect;
+using testing_support::screen_script;
+
+struct terminal_kind {
+    bool colour;
+    bool utf8;
+};
+
+std::string kind_name(const testing::TestParamInfo<terminal_kind>& info) {
+    return std::string(info.param.colour ? "Colour" : "Mono") +
+           (info.param.utf8 ? "Utf8" : "Ascii");
+}
+
+class PresenterExact : public testing::TestWithParam<terminal_kind> {
+  protected:
+    void SetUp() override {
+        test_double_options o;
+        o.monochrome = !GetParam().colour;
+        test_double_install(o);
+    }
+
+    presenter_caps caps() const {
+        presenter_caps c;
+        c.colour = GetParam().colour;
+        c.utf8 = GetParam().utf8;
+        return c;
+    }
+
+    // Shows the screen and checks it; stops the test at the first difference.
+    void check(presented_screen& s, int frame) {
+        std::string difference = s.show();
+        ASSERT_EQ(difference, "") << "after frame " << frame << ", which sent "
+                                  << testing::PrintToString(s.bytes);
+    }
+
+    // Frames made by `change` (called with the script) from a fixed seed.
+    template <typename Change> void run(int frames, Change change, uint32_t seed = 16) {
+        std::mt19937 rng(seed);
+        screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
+        presented_screen s(caps(), true);
+        for (int frame = 0; frame < frames; ++frame) {
+            change(script, frame);
+            ASSERT_NO_FATAL_FAILURE(check(s, frame));
+        }
+    }
+};
+
+TEST_P(PresenterExact, RandomCells) {
+    run(200, [](screen_script& s, int) { s.random_cells(); });
+}
+
+TEST_P(PresenterExact, BoxesOpenedOverAScreenAndClosedAgain) {
+    run(200, [](screen_script& s, int frame) {
+        if (frame == 0) {
+            for (int i = 0; i < 30; ++i) {
+                s.random_cells();
+            }
+        } else if (frame % 3 == 0) {
+            s.close_box();
+        } else {
+            s.open_box();
+        }
+    });
+}
+
+TEST_P(PresenterExact, ListScrollsInWindowsOfEverySize) {
+    run(video_rows * 6, [](screen_script& s, int frame) {
+        int height = 1 + frame / 6;
+        int top = s.below(video_rows - height + 1);
+        static constexpr int widths[] = {80, 1, 2, 40, 76, 79};
+        int width = widths[frame % 6];
+        int left = s.below(video_columns - width + 1);
+        screen_rect r{top, left, top + height - 1, left + width - 1};
+        s.random_cells();
+        for (int n = 1 + s.below(4); n > 0; --n) {
+            s.scroll_list(r, s.below(2) == 0, 1, s.attribute());
+        }
+    });
+}
+
+TEST_P(PresenterExact, ScrollsOfSeveralLinesAndWholeWindows) {
+    run(200, [](screen_script& s, int) {
+        s.random_cells();
+        s.scroll();
+    });
+}
+
+TEST_P(PresenterExact, ScreensClearedInOneAttribute) {
+    run(60, [](screen_script& s, int frame) {
+        s.clear();
+        if (frame % 2 == 0) {
+            s.random_cells();
+        }
+    });
+}
+
+TEST_P(PresenterExact, AttributeOnlyChanges) {
+    run(200, [](screen_script& s, int frame) {
+        if (frame == 0) {
+            for (int i = 0; i < 40; ++i) {
+                s.random_cells();
+            }
+        }
+        s.attribute_run();
+    });
+}
+
+TEST_P(PresenterExact, LongRunsOfBlanks) {
+    run(200, [](screen_script& s, int) {
+        s.blank_run();
+        if (s.below(3) == 0) {
+            s.random_cells();
+        }
+    });
+}
+
+TEST_P(PresenterExact, TheLastCellOfTheScreen) {
+    run(60, [](screen_script& s, int frame) {
+        s.last_cell();
+        if (frame % 2 == 0) {
+            s.cursor();
+        }
+        if (frame % 5 == 0) {
+            s.scroll_list({0, 0, video_rows - 1, video_columns - 1}, true, 1, s.attribute());
+        }
+    });
+}
+
+TEST_P(PresenterExact, CursorPositionsAndShapes) {
+    run(100, [](screen_script& s, int frame) {
+        s.cursor();
+        if (frame % 4 == 0) {
+            s.teletype();
+        }
+    });
+}
+
+TEST_P(PresenterExact, TerminalResizedInBetween) {
+    std::mt19937 rng(16);
+    screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
+    presented_screen s(caps(), true);
+    static constexpr int sizes[][2] = {{25, 80}, {24, 80},  {25, 80}, {30, 100},
+                                       {10, 40}, {40, 132}, {25, 80}};
+    for (int frame = 0; frame < 70; ++frame) {
+        if (frame % 10 == 5) {
+            const int* size = sizes[(frame / 10) % 7];
+            s.resize(size[0], size[1]);
+        }
+        script.any_change();
+        ASSERT_NO_FATAL_FAILURE(check(s, frame));
+    }
+}
+
+TEST_P(PresenterExact, MixedSequences) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        test_double_install({.monochrome = !GetParam().colour});
+        run(
+            150,
+            [](screen_script& s, int) {
+                for (int n = 1 + s.below(3); n > 0; --n) {
+                    s.any_change();
+                }
+            },
+            seed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact,
+                         testing::Values(terminal_kind{true, true}, terminal_kind{true, false},
+                                         terminal_kind{false, true}, terminal_kind{false, false}),
+                         kind_name);
+
+} // namespace
