@@ -1,7 +1,8 @@
 // The presenter in front of a real terminal emulator: after every picture of
 // a generated sequence the terminal shows exactly the video buffer and the
-// cursor. Each sequence runs in colour and monochrome, UTF-8 and ASCII, from
-// a fixed seed.
+// cursor. Each sequence runs in colour and monochrome, UTF-8 and ASCII, and
+// on the normal screen (attribute 07h in the terminal's own colours), from a
+// fixed seed.
 #include "platform/test_double.h"
 #include "tests/support/screen_script.h"
 #include "tests/support/vterm_terminal.h"
@@ -20,11 +21,12 @@ using testing_support::screen_script;
 struct terminal_kind {
     bool colour;
     bool utf8;
+    bool normal_screen = false;
 };
 
 std::string kind_name(const testing::TestParamInfo<terminal_kind>& info) {
     return std::string(info.param.colour ? "Colour" : "Mono") +
-           (info.param.utf8 ? "Utf8" : "Ascii");
+           (info.param.utf8 ? "Utf8" : "Ascii") + (info.param.normal_screen ? "NormalScreen" : "");
 }
 
 class PresenterExact : public testing::TestWithParam<terminal_kind> {
@@ -39,6 +41,7 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
         presenter_caps c;
         c.colour = GetParam().colour;
         c.utf8 = GetParam().utf8;
+        c.default_07 = GetParam().normal_screen;
         return c;
     }
 
@@ -184,7 +187,9 @@ TEST_P(PresenterExact, MixedSequences) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact,
                          testing::Values(terminal_kind{true, true}, terminal_kind{true, false},
-                                         terminal_kind{false, true}, terminal_kind{false, false}),
+                                         terminal_kind{false, true}, terminal_kind{false, false},
+                                         terminal_kind{true, true, true},
+                                         terminal_kind{true, false, true}),
                          kind_name);
 
 } // namespace

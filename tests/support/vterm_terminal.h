@@ -239,7 +239,7 @@ struct presented_screen {
             return term.row_text(0, 12) == "Please make " ? "" : "no request to enlarge";
         }
         return screen_difference(term, video_memory(0xB800), bios_get_cursor(), caps, bce,
-                                 default_07);
+                                 caps.default_07);
     }
 
     void resize(int rows, int columns) {
@@ -254,7 +254,6 @@ struct presented_screen {
     presenter p;
     presenter_caps caps;
     bool bce;
-    bool default_07 = false;
     bool large_enough = true;
     vterm_terminal term;
     std::string bytes; // what the last show sent
