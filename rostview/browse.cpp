@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <string>
 
-bool exit_requested = false;
-HelpRecord program_help{};
+browse_fields browse_state;
 
 namespace {
 
@@ -28,6 +27,15 @@ item_table program_items{};
 // Never set: Ins and Del are refused in every list of the class browser.
 std::array<uint8_t, table_capacity> shared_marks{};
 std::array<uint8_t, table_capacity> program_marks{};
+
+// The report of one F3, from its lines to its release: the report lines of
+// the members screen, the rows cut out of the lines and their count.
+struct report_fields {
+    text_table lines;
+    report_row_table rows;
+    int line_count = 0;
+};
+report_fields report;
 
 constexpr std::size_t members_title_size = 80;
 char members_title[members_title_size] = {};
@@ -58,7 +66,7 @@ WindowRecord class_window{
     .title = "List Classes/Students/Programs Utility",
     .subtitle = "",
     .key_line = "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit",
-    .help = &program_help,
+    .help = &browse_state.program_help,
     .frame_attr = 0x17,
     .empty_attr = 0x17,
     .item_attr = 0x17,
@@ -107,7 +115,7 @@ WindowRecord members_window{
     .title = members_title,
     .subtitle = "",
     .key_line = "[F1]=Help  [F3]=Print/Save  [Esc]=Exit",
-    .help = &program_help,
+    .help = &browse_state.program_help,
     .frame_attr = 0x17,
     .empty_attr = 0x17,
     .item_attr = 0x17,
@@ -124,7 +132,7 @@ constexpr std::string_view please_wait = "Please Wait..";
 constexpr std::string_view nothing_to_report = "Nothing to Print/Save$b[Esc]=Continue$b";
 
 void show_notice(std::string_view text) {
-    msg_show(text, static_cast<uint16_t>(text.size()), '$', 'N', work_area);
+    msg_show(text, static_cast<uint16_t>(text.size()), '$', 'N', browser_memory.work_area);
 }
 
 void point_items(item_table& items, const text_table& texts, int count) {
@@ -135,10 +143,11 @@ void point_items(item_table& items, const text_table& texts, int count) {
 // Builds the report of `count` lines, hands it to the Print/Save step and
 // gives everything back.
 void run_report(std::span<const std::string> lines, int count, char kind, char mode) {
-    report_row_table rows;
-    auto layout = report_build(count, rows, lines, kind);
-    report_options(rows, count, *layout, print_help_file, save_help_file, mode);
-    report_release(count, rows, layout);
+    report.line_count = count;
+    auto layout = report_build(report.line_count, report.rows, lines, kind);
+    report_options(report.rows, report.line_count, *layout, print_help_file, save_help_file, mode);
+    report_release(report.line_count, report.rows, layout);
+    report.line_count = 0;
 }
 
 std::string padded(std::string_view text, std::size_t width) {
@@ -151,11 +160,11 @@ std::string padded(std::string_view text, std::size_t width) {
 // other keys are dropped without a tone.
 void tell_empty_class() {
     std::string_view text;
-    if (student_count == 0 && program_count == 0)
+    if (members.student_count == 0 && members.program_count == 0)
         text = "There are no students or programs in this class at this time.$b[Esc] = Continue$b";
-    else if (program_count == 0)
+    else if (members.program_count == 0)
         text = "There are no programs in this class at this time.$b[Esc] = Continue$b";
-    else if (student_count == 0)
+    else if (members.student_count == 0)
         text = "There are no students in this class at this time.$b[Esc] = Continue$b";
     else
         return;
@@ -181,13 +190,14 @@ void set_members_title(const std::string& description) {
 
 // F3 on the members screen: the report of the list that had the keyboard.
 void report_members(const ListRecord& list) {
-    text_table lines;
-    if (list.number == 1 && student_count > 0) {
-        const int count = student_report_lines(lines);
-        run_report(lines, count, 'S', 'N');
-    } else if (list.number == 2 && program_count > 0) {
-        const int count = program_report_lines(lines);
-        run_report(lines, count, 'P', 'N');
+    if (list.number == 1 && members.student_count > 0) {
+        const int count = student_report_lines(report.lines);
+        run_report(report.lines, count, 'S', 'N');
+        text_table_release(report.lines);
+    } else if (list.number == 2 && members.program_count > 0) {
+        const int count = program_report_lines(report.lines);
+        run_report(report.lines, count, 'P', 'N');
+        text_table_release(report.lines);
     } else {
         show_notice(nothing_to_report);
         kbd_wait();
@@ -206,13 +216,13 @@ void investigate(std::string_view user_id) {
     tmr_wait(18);
     msg_close();
 
-    fill_member_list(students_list, student_items, student_lines, student_count);
-    fill_member_list(programs_list, program_items, program_names, program_count);
+    fill_member_list(students_list, student_items, members.student_lines, members.student_count);
+    fill_member_list(programs_list, program_items, members.program_names, members.program_count);
     tell_empty_class();
-    set_members_title(class_descriptions[selected]);
+    set_members_title(catalogue.class_descriptions[selected]);
 
     for (;;) {
-        program_help.file_name = members_help_file;
+        browse_state.program_help.file_name = members_help_file;
         win_run(members_window);
         const ListRecord& ended = members_window.current_list == 2 ? programs_list : students_list;
         if (ended.result != static_cast<int16_t>(key_f3)) break;
@@ -226,7 +236,7 @@ void investigate(std::string_view user_id) {
 } // namespace
 
 void browse_reset() {
-    exit_requested = false;
+    browse_state.exit_requested = false;
     class_list.current_item = 0;
     class_list.top_item = 0;
     members_window.current_list = 1;
@@ -243,19 +253,19 @@ void browse_classes(int class_count, std::string_view user_id) {
     vid_set_attr(7, 1);
     vid_clear_screen();
     vid_hide_cursor();
-    exit_requested = false;
+    browse_state.exit_requested = false;
 
     const int count = std::clamp(class_count, 0, table_capacity);
-    point_items(class_items, class_descriptions, count);
+    point_items(class_items, catalogue.class_descriptions, count);
     class_list.items = class_items.data();
     class_list.item_count = static_cast<int16_t>(count);
-    program_help.file_name = classes_help_file;
+    browse_state.program_help.file_name = classes_help_file;
     win_run(class_window);
 
     if (class_list.result == static_cast<int16_t>(key_esc)) {
-        exit_requested = true;
+        browse_state.exit_requested = true;
     } else if (class_list.result == static_cast<int16_t>(key_f3)) {
-        run_report(class_descriptions, count, 'C', 'Y');
+        run_report(catalogue.class_descriptions, count, 'C', 'Y');
     } else if (class_list.current_item >= 0) {
         investigate(user_id);
     }
@@ -263,17 +273,17 @@ void browse_classes(int class_count, std::string_view user_id) {
 
 int student_report_lines(text_table& lines) {
     std::fill(lines.begin(), lines.end(), std::string());
-    const int count = std::clamp(student_count, 0, table_capacity);
+    const int count = std::clamp(members.student_count, 0, table_capacity);
     for (int i = 0; i < count; ++i)
-        lines[i] = padded(student_ids[i], 17) + student_names[i];
+        lines[i] = padded(members.student_ids[i], 17) + members.student_names[i];
     shell_sort_pair(lines, {}, count);
     return count;
 }
 
 int program_report_lines(text_table& lines) {
     std::fill(lines.begin(), lines.end(), std::string());
-    const int count = std::clamp(program_count, 0, table_capacity);
+    const int count = std::clamp(members.program_count, 0, table_capacity);
     for (int i = 0; i < count; ++i)
-        lines[i] = padded(program_ids[i], 14) + program_names[i];
+        lines[i] = padded(members.program_ids[i], 14) + members.program_names[i];
     return count;
 }

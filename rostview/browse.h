@@ -9,14 +9,18 @@
 
 #include <string_view>
 
-// Cleared each time browse_classes starts; set when the teacher leaves the
-// class list with Esc. The main loop runs browse_classes while it is clear.
-extern bool exit_requested;
-
-// The program's one help binding, shared by both screens: the entry fills
-// its lead-in character ('^') and save area (work_area) at start, the
-// screens set the help file name before each run.
-extern HelpRecord program_help;
+// What the screens share with the entry.
+struct browse_fields {
+    // Cleared each time browse_classes starts; set when the teacher leaves
+    // the class list with Esc. The main loop runs browse_classes while it is
+    // clear.
+    bool exit_requested = false;
+    // The program's one help binding, shared by both screens: the entry
+    // fills its lead-in character ('^') and save area (work_area) at start,
+    // the screens set the help file name before each run.
+    HelpRecord program_help{};
+};
+extern browse_fields browse_state;
 
 // Help files of the screens and of the Print/Save dialog (current directory).
 inline constexpr const char* classes_help_file = "ROSTVIEW.HLP";

@@ -11,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-text_table class_names;
-text_table class_descriptions;
-int class_count = 0;
+catalogue_fields catalogue;
 
 namespace {
 
@@ -61,19 +59,19 @@ int load_classes_from(const std::string& folder) {
     dta_set(&search);
     std::string name;
     int found = dir_find_first(folder + std::string(class_pattern), directory_mask, name);
-    while (found == 0 && class_count < table_capacity) {
+    while (found == 0 && catalogue.class_count < table_capacity) {
         const std::string path = folder + name + "\\" + name + ".ITM";
         if (auto description = read_description(path)) {
-            class_names[class_count] = name;
-            class_descriptions[class_count] = std::move(*description);
-            ++class_count;
+            catalogue.class_names[catalogue.class_count] = name;
+            catalogue.class_descriptions[catalogue.class_count] = std::move(*description);
+            ++catalogue.class_count;
         }
         dta_set(&search);
         found = dir_find_next(name);
     }
     // The record ends here; the search must not be left pointing at it.
     dta_set(nullptr);
-    return class_count;
+    return catalogue.class_count;
 }
 
 } // namespace
@@ -93,19 +91,25 @@ int load_classes(std::string_view user_id) {
     release_classes();
     try {
         if (auto folder = class_folder(user_id)) load_classes_from(*folder);
-        if (class_count > 0) shell_sort_pair(class_descriptions, class_names, class_count);
+        if (catalogue.class_count > 0)
+            shell_sort_pair(catalogue.class_descriptions, catalogue.class_names,
+                            catalogue.class_count);
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    return class_count;
+    return catalogue.class_count;
+}
+
+void text_table_release(text_table& table) {
+    // Assigning an empty text would keep the allocation; a swap gives it back.
+    for (auto& text : table)
+        std::string().swap(text);
 }
 
 void release_classes() {
-    for (int i = 0; i < table_capacity; ++i) {
-        class_names[i] = std::string();
-        class_descriptions[i] = std::string();
-    }
-    class_count = 0;
+    text_table_release(catalogue.class_names);
+    text_table_release(catalogue.class_descriptions);
+    catalogue.class_count = 0;
 }
 
 std::string description_from_data(std::string_view data) {

@@ -17,11 +17,17 @@
 inline constexpr int table_capacity = 100;
 using text_table = std::array<std::string, table_capacity>;
 
-// Entry i of both tables describes the same class. Filled by load_classes,
-// read-only afterwards, emptied by release_classes.
-extern text_table class_names;        // directory names as the search returns them
-extern text_table class_descriptions; // at most 97 characters each
-extern int class_count;               // 0 to table_capacity
+// Gives back the allocation of every entry; all entries are empty afterwards.
+void text_table_release(text_table& table);
+
+// The teacher's classes. Entry i of both tables describes the same class.
+// Filled by load_classes, read-only afterwards, emptied by release_classes.
+struct catalogue_fields {
+    text_table class_names;        // directory names as the search returns them
+    text_table class_descriptions; // at most 97 characters each
+    int class_count = 0;           // 0 to table_capacity
+};
+extern catalogue_fields catalogue;
 
 // "SYS:CLASSES\" + user id + "\": the teacher's class folder. Nothing when
 // the user id holds "\", "/", ":" or "..", which would lead the paths built

@@ -43,7 +43,8 @@ const file_error_message* find_message(int code) {
 }
 
 void show_text_box(const std::string& text, char lead_in, char style) {
-    msg_show(text, static_cast<std::uint16_t>(text.size()), lead_in, style, work_area);
+    msg_show(text, static_cast<std::uint16_t>(text.size()), lead_in, style,
+             browser_memory.work_area);
 }
 
 // The box for a nonzero code, closed by any key.

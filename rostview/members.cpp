@@ -10,14 +10,7 @@
 #include <limits>
 #include <new>
 
-text_table student_names;
-text_table student_ids;
-text_table student_lines;
-int student_count = 0;
-
-text_table program_names;
-text_table program_ids;
-int program_count = 0;
+member_fields members;
 
 namespace {
 
@@ -40,29 +33,25 @@ bool is_letter_or_digit(char c) {
 // The path of a file in the class directory, or nothing for a user id that
 // finds no classes or an entry that is not a class of the catalogue.
 std::optional<std::string> class_directory(std::string_view user_id, int class_entry) {
-    if (class_entry < 0 || class_entry >= table_capacity || class_names[class_entry].empty())
+    if (class_entry < 0 || class_entry >= table_capacity ||
+        catalogue.class_names[class_entry].empty())
         return std::nullopt;
     auto folder = class_folder(user_id);
     if (!folder) return std::nullopt;
-    return *folder + class_names[class_entry] + "\\";
-}
-
-void clear_table(text_table& table) {
-    for (auto& text : table)
-        text = std::string();
+    return *folder + catalogue.class_names[class_entry] + "\\";
 }
 
 void clear_students() {
-    clear_table(student_names);
-    clear_table(student_ids);
-    clear_table(student_lines);
-    student_count = 0;
+    text_table_release(members.student_names);
+    text_table_release(members.student_ids);
+    text_table_release(members.student_lines);
+    members.student_count = 0;
 }
 
 void clear_programs() {
-    clear_table(program_names);
-    clear_table(program_ids);
-    program_count = 0;
+    text_table_release(members.program_names);
+    text_table_release(members.program_ids);
+    members.program_count = 0;
 }
 
 // Reads a text-mode handle in pieces of at most menu_line_limit
@@ -93,18 +82,18 @@ struct menu_line_reader {
 
 void read_students(int handle) {
     std::array<char, student_record_length> record;
-    while (student_count < table_capacity) {
+    while (members.student_count < table_capacity) {
         std::size_t done = 0;
         if (dos_read(handle, record, done) != 0 || done == 0) break;
         // Only the bytes this read delivered: a short last record is padded
         // with blanks, never with what the buffer held before.
         auto fields = student_from_record(std::string_view(record.data(), done));
-        student_names[student_count] = std::move(fields.name);
-        student_ids[student_count] = std::move(fields.id);
-        student_lines[student_count] = std::move(fields.line);
-        ++student_count;
+        members.student_names[members.student_count] = std::move(fields.name);
+        members.student_ids[members.student_count] = std::move(fields.id);
+        members.student_lines[members.student_count] = std::move(fields.line);
+        ++members.student_count;
     }
-    std::sort(student_lines.begin(), student_lines.begin() + student_count,
+    std::sort(members.student_lines.begin(), members.student_lines.begin() + members.student_count,
               [](const std::string& a, const std::string& b) {
                   return compare_folded(a, b, std::numeric_limits<std::size_t>::max()) < 0;
               });
@@ -113,14 +102,15 @@ void read_students(int handle) {
 void read_programs(int handle) {
     menu_line_reader reader{handle};
     std::string piece;
-    while (program_count < table_capacity && reader.read_piece(piece)) {
+    while (members.program_count < table_capacity && reader.read_piece(piece)) {
         auto fields = program_from_line(piece);
         if (!fields) continue;
-        program_names[program_count] = std::move(fields->title);
-        program_ids[program_count] = std::move(fields->id);
-        ++program_count;
+        members.program_names[members.program_count] = std::move(fields->title);
+        members.program_ids[members.program_count] = std::move(fields->id);
+        ++members.program_count;
     }
-    if (program_count > 0) shell_sort_pair(program_ids, program_names, program_count);
+    if (members.program_count > 0)
+        shell_sort_pair(members.program_ids, members.program_names, members.program_count);
 }
 
 } // namespace
@@ -159,7 +149,7 @@ void load_students(std::string_view user_id, int class_entry) {
     clear_students();
     const auto directory = class_directory(user_id, class_entry);
     if (!directory) return;
-    const std::string path = *directory + class_names[class_entry] + ".use";
+    const std::string path = *directory + catalogue.class_names[class_entry] + ".use";
     // Text mode: each read takes one 70-byte record of the file, whatever
     // CRs it drops, and a Ctrl-Z ends the records.
     int handle = 0;

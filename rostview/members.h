@@ -11,17 +11,20 @@
 #include <string>
 #include <string_view>
 
-// Entry i of the three student tables belongs to one student. Names and ids
-// stay in file order; the lines are sorted.
-extern text_table student_names; // record bytes 0-24, unchanged
-extern text_table student_ids;   // record bytes 26-35, unchanged
-extern text_table student_lines; // name + "(" + id + ")", the students list
-extern int student_count;
-
-// Entry i of both program tables belongs to one program; sorted by id.
-extern text_table program_names; // titles, the programs list
-extern text_table program_ids;   // at most 8 letters and digits
-extern int program_count;
+// The members of the investigated class. Entry i of the three student
+// tables belongs to one student; names and ids stay in file order, the lines
+// are sorted. Entry i of both program tables belongs to one program; sorted
+// by id.
+struct member_fields {
+    text_table student_names; // record bytes 0-24, unchanged
+    text_table student_ids;   // record bytes 26-35, unchanged
+    text_table student_lines; // name + "(" + id + ")", the students list
+    int student_count = 0;
+    text_table program_names; // titles, the programs list
+    text_table program_ids;   // at most 8 letters and digits
+    int program_count = 0;
+};
+extern member_fields members;
 
 inline constexpr std::size_t student_record_length = 70;
 

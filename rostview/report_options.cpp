@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-bool default_name_flag = true;
+print_save_fields print_save;
 
 namespace {
 
@@ -139,7 +139,7 @@ void put_at(int row, int column, std::string_view text) {
 uint16_t edit_form(input_field*& first) {
     int field_number = 1;
     return form_edit(first, field_number, "\x1B", "\x44", '[', ']', '\x11', '\x10', '$',
-                     help_buffer.data(), work_area);
+                     help_buffer.data(), browser_memory.work_area);
 }
 
 } // namespace
@@ -155,7 +155,7 @@ int print_save_dialog(uint16_t& last_key, int screen, std::string& file_name, ch
         first = &choice_ring[0];
         last_key = edit_form(first);
     } else {
-        set_file_name(default_name_flag ? default_name : std::string_view(file_name));
+        set_file_name(print_save.default_name_flag ? default_name : std::string_view(file_name));
         put_at(9, 18, "File Name..");
         set_help(save_help_file);
         first = &file_name_field;
@@ -183,7 +183,7 @@ int report_options(report_rows rows, int line_count, const report_column& layout
     char choice = 'p';
     std::string file_name;
     for (;;) {
-        default_name_flag = true;
+        print_save.default_name_flag = true;
         win_run(print_save_window);
         print_save_dialog(key, 1, file_name, choice, print_help_file, save_help_file);
         if (key == key_esc) break;

@@ -15,10 +15,14 @@
 // line_count - 1 are used (at most the size of the span).
 using report_rows = std::span<const std::unique_ptr<report_cell>>;
 
-// Set: the next file-name screen starts with the name "H:". Set before
-// every options screen; the save step clears it after a successful save and
-// after a failed open, so that the name just used stays in the field.
-extern bool default_name_flag;
+// What the dialog shares with the save step.
+struct print_save_fields {
+    // Set: the next file-name screen starts with the name "H:". Set before
+    // every options screen; the save step clears it after a successful save
+    // and after a failed open, so that the name just used stays in the field.
+    bool default_name_flag = true;
+};
+extern print_save_fields print_save;
 
 // Prints or saves the report and returns 0. Mode 'Y' or 'y' prints at once
 // (the class report) and leaves the cleared screen to the caller; any other

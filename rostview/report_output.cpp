@@ -33,7 +33,7 @@ constexpr std::string_view not_ready_box = "The Printer is not ready.$b[Esc]=Con
 constexpr std::string_view open_error_box = "The File could not be opened.$b[Esc]=Continue.$b";
 
 void show_box(std::string_view text, char lead_in, char style) {
-    msg_show(text, static_cast<uint16_t>(text.size()), lead_in, style, work_area);
+    msg_show(text, static_cast<uint16_t>(text.size()), lead_in, style, browser_memory.work_area);
 }
 
 int text_length(const std::string& text) {
@@ -277,13 +277,13 @@ int report_save(std::string& file_name, report_rows rows, const report_column& l
                 int line_count, std::string_view print_help_file, std::string_view save_help_file) {
     line_count = rows_in(rows, line_count);
     for (;;) {
-        default_name_flag = true;
+        print_save.default_name_flag = true;
         int handle = -1;
         if (dos_create(file_name, dos_mode::text, handle) != 0) {
             show_box(open_error_box, '$', 'E');
             kbd_wait();
             msg_close();
-            default_name_flag = false;
+            print_save.default_name_flag = false;
         } else {
             show_box(saving_box, '^', 'N');
             tmr_wait(0);
@@ -291,7 +291,7 @@ int report_save(std::string& file_name, report_rows rows, const report_column& l
             if (error == 0) tmr_wait(36);
             msg_close();
             if (error == 0)
-                default_name_flag = false;
+                print_save.default_name_flag = false;
             else
                 show_file_error(error, file_name);
         }

@@ -20,7 +20,8 @@ constexpr std::string_view please_wait = "Please Wait..";
 int tell_no_classes() {
     vid_set_attr(15, 1);
     vid_clear_screen();
-    msg_show(no_classes_text, static_cast<uint16_t>(no_classes_text.size()), '$', 'N', work_area);
+    msg_show(no_classes_text, static_cast<uint16_t>(no_classes_text.size()), '$', 'N',
+             browser_memory.work_area);
     while (kbd_wait() != key_esc)
         snd_tone(300, 4);
     msg_close();
@@ -31,9 +32,10 @@ int tell_no_classes() {
 // back; it is left on the screen as the program ends.
 int normal_end() {
     tmr_wait(0);
-    msg_show(please_wait, static_cast<uint16_t>(please_wait.size()), ' ', 'N', work_area);
+    msg_show(please_wait, static_cast<uint16_t>(please_wait.size()), ' ', 'N',
+             browser_memory.work_area);
     release_classes();
-    program_help.save_area = {};
+    browse_state.program_help.save_area = {};
     work_area_release();
     tmr_wait(18);
     return 0;
@@ -46,8 +48,8 @@ int rostview_main(int argc, char** argv) {
     vid_hide_cursor();
     vid_set_attr(15, 1);
     if (!work_area_obtain()) out_of_memory_stop();
-    program_help.lead_in = '^';
-    program_help.save_area = work_area;
+    browse_state.program_help.lead_in = '^';
+    browse_state.program_help.save_area = browser_memory.work_area;
 
     // Any allocation of the class browser that finds no memory ends here.
     try {
@@ -57,7 +59,7 @@ int rostview_main(int argc, char** argv) {
         if (class_count <= 0) return tell_no_classes();
 
         browse_reset();
-        while (!exit_requested)
+        while (!browse_state.exit_requested)
             browse_classes(class_count, user_id);
         return normal_end();
     } catch (const std::bad_alloc&) {

@@ -8,11 +8,9 @@
 #include <new>
 #include <string_view>
 
-std::span<std::uint8_t> work_area;
+work_area_fields browser_memory;
 
 namespace {
-
-std::unique_ptr<std::uint8_t[]> work_area_block;
 
 constexpr std::string_view out_of_memory_text =
     "Not enough memory to run program.$b[Esc]=Continue$b";
@@ -20,21 +18,22 @@ constexpr std::string_view out_of_memory_text =
 } // namespace
 
 bool work_area_obtain() {
-    if (!work_area_block) {
-        work_area_block.reset(new (std::nothrow) std::uint8_t[work_area_size]);
-        if (work_area_block) work_area = std::span(work_area_block.get(), work_area_size);
+    if (!browser_memory.block) {
+        browser_memory.block.reset(new (std::nothrow) std::uint8_t[work_area_size]);
+        if (browser_memory.block)
+            browser_memory.work_area = std::span(browser_memory.block.get(), work_area_size);
     }
-    return !work_area.empty();
+    return !browser_memory.work_area.empty();
 }
 
 void work_area_release() {
-    work_area_block.reset();
-    work_area = {};
+    browser_memory.block.reset();
+    browser_memory.work_area = {};
 }
 
 void out_of_memory_stop() {
     msg_show(out_of_memory_text, static_cast<std::uint16_t>(out_of_memory_text.size()), '$', 'N',
-             work_area);
+             browser_memory.work_area);
     kbd_wait();
     msg_close();
     std::exit(3);

@@ -4,14 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 inline constexpr std::size_t work_area_size = 5120;
 
-// The save area of every message box of the class browser and of its help
-// binding: work_area_size bytes, or empty while none has been obtained. The
-// block belongs to this module; callers only lend it to msg_show.
-extern std::span<std::uint8_t> work_area;
+// The heap block that the class browser's boxes share, obtained and given
+// back only by the two operations below. work_area: the save area of every
+// message box of the class browser and of its help binding, the
+// work_area_size bytes of the block, or empty while none has been obtained;
+// callers only lend it to msg_show.
+struct work_area_fields {
+    std::unique_ptr<std::uint8_t[]> block;
+    std::span<std::uint8_t> work_area;
+};
+extern work_area_fields browser_memory;
 
 // Obtains the work area from the heap. True when it is (or already was)
 // available; false when there is no memory for it, work_area staying empty.

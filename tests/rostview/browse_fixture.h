@@ -86,7 +86,7 @@ class browse_screens : public class_tree {
             std::filesystem::copy_file(source_dir() / "rostview/help" / name, cwd.path() / name);
         old_cwd = std::filesystem::current_path();
         std::filesystem::current_path(cwd.path());
-        program_help = HelpRecord{nullptr, '^', work_area};
+        browse_state.program_help = HelpRecord{nullptr, '^', browser_memory.work_area};
         browse_reset();
     }
     void TearDown() override {
@@ -134,7 +134,7 @@ class browse_screens : public class_tree {
     // Runs browse_classes over the loaded catalogue with the keys typed.
     void browse(std::vector<uint16_t> keys) {
         type_keys(std::move(keys));
-        browse_classes(class_count, "T1");
+        browse_classes(catalogue.class_count, "T1");
     }
 
     std::vector<std::string> seen_boxes;

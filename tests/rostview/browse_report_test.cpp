@@ -62,7 +62,7 @@ class BrowseReports : public browse_screens {
 TEST_F(BrowseReports, ClassReportIsPrintedAtOnceWithoutTheDialog) {
     browse({key_f3});
     EXPECT_EQ(seen_screens.size(), 1u) << "no dialog, no key awaited";
-    EXPECT_FALSE(exit_requested);
+    EXPECT_FALSE(browse_state.exit_requested);
     const auto jobs = split(printed(), "\f");
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(split(jobs[0], "\r\n")[0], blanks(28) + "CLASS DESCRIPTION REPORT");
@@ -129,13 +129,13 @@ TEST_F(BrowseReports, DemoServerClassesAndTheTwoPageStudentList) {
     testing_support::scoped_env demo{
         "NW_VOLUMES", "SYS=" + (rostview_testing::source_dir() / "demo/server/sys").string()};
     ASSERT_EQ(load_classes("T1"), 12);
-    EXPECT_THAT(
-        std::vector<std::string>(class_descriptions.begin(), class_descriptions.begin() + 12),
-        ::testing::ElementsAre("algebra I - period 2", "Art History", "biology - period 5",
-                               "Chemistry", "computer literacy", "Drama Club (no students yet)",
-                               "earth science", "English 10 - Keyboarding Lab (60 students)",
-                               "French I", "Geometry - no menu file", "music theory",
-                               "World History"));
+    EXPECT_THAT(std::vector<std::string>(catalogue.class_descriptions.begin(),
+                                         catalogue.class_descriptions.begin() + 12),
+                ::testing::ElementsAre("algebra I - period 2", "Art History", "biology - period 5",
+                                       "Chemistry", "computer literacy",
+                                       "Drama Club (no students yet)", "earth science",
+                                       "English 10 - Keyboarding Lab (60 students)", "French I",
+                                       "Geometry - no menu file", "music theory", "World History"));
     browse({'E', 'N', key_f10, key_f3, key_f10, key_esc, key_esc});
     EXPECT_THAT(seen_screens[3], ::testing::HasSubstr("Highlighted Item 1 of 60"));
     const auto jobs = split(printed(), "\f");

@@ -80,7 +80,7 @@ TEST_F(BrowseScreens, ClassScreenRows) {
                             "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit",
                         78));
     expect_rows(picture(seen_screens[0]), framed(inner));
-    EXPECT_TRUE(exit_requested);
+    EXPECT_TRUE(browse_state.exit_requested);
 }
 
 TEST_F(BrowseScreens, ClassScreenColours) {
@@ -95,16 +95,17 @@ TEST_F(BrowseScreens, ClassScreenColours) {
         EXPECT_EQ(test_double_attr(10, 40), 0x17); // empty rows
         test_double_push_key(key_esc);
     });
-    browse_classes(class_count, "T1");
+    browse_classes(catalogue.class_count, "T1");
 }
 
 TEST_F(BrowseScreens, MembersScreenRowsAfterF10) {
     two_classes();
     const uint32_t before = test_double_ticks();
     type_keys({key_f10, key_esc});
-    browse_classes(class_count, "T1");
+    browse_classes(catalogue.class_count, "T1");
     ASSERT_EQ(seen_screens.size(), 2u);
-    EXPECT_FALSE(exit_requested) << "Esc on the members screen goes back to the class screen";
+    EXPECT_FALSE(browse_state.exit_requested)
+        << "Esc on the members screen goes back to the class screen";
 
     std::vector<std::string> inner{
         pad(std::string(22, ' ') + "Students and Programs in algebra I", 78),
@@ -123,8 +124,8 @@ TEST_F(BrowseScreens, MembersScreenRowsAfterF10) {
     // The wait box of F10 stayed up at least 18 ticks; Esc released the
     // class's tables.
     EXPECT_GE(test_double_ticks() - before, 18u);
-    EXPECT_EQ(student_count, 0);
-    EXPECT_EQ(program_count, 0);
+    EXPECT_EQ(members.student_count, 0);
+    EXPECT_EQ(members.program_count, 0);
 }
 
 // The attributes of the first item row of the left and the right list at
@@ -150,20 +151,20 @@ class ListHighlights : public BrowseScreens {
 TEST_F(ListHighlights, TheClassScreenComesBackWithTheInvestigatedClassHighlighted) {
     two_classes();
     type_keys_noting_highlights({key_down, key_f10, key_esc, key_esc});
-    browse_classes(class_count, "T1");
+    browse_classes(catalogue.class_count, "T1");
     EXPECT_THAT(picture(test_double_text())[1], HasSubstr("Students and Programs in Biology"));
-    browse_classes(class_count, "T1");
+    browse_classes(catalogue.class_count, "T1");
     ASSERT_EQ(second_row.size(), 4u);
     EXPECT_EQ(second_row[3], 0x07) << "Biology highlighted again";
-    EXPECT_TRUE(exit_requested);
+    EXPECT_TRUE(browse_state.exit_requested);
 }
 
 TEST_F(ListHighlights, LeftAndRightMoveTheKeyboardAndTheNextClassKeepsIt) {
     two_classes();
     type_keys_noting_highlights(
         {key_f10, key_left, key_right, key_right, key_esc, key_down, key_f10, key_left, key_esc});
-    browse_classes(class_count, "T1");
-    browse_classes(class_count, "T1");
+    browse_classes(catalogue.class_count, "T1");
+    browse_classes(catalogue.class_count, "T1");
     // Class screen; students (Left beeps); programs (Right beeps); the next
     // class starts in programs, Left goes back to students.
     EXPECT_THAT(highlights, ElementsAre(attrs{0x07, 0x07}, attrs{0x07, 0x17}, attrs{0x07, 0x17},
@@ -295,7 +296,8 @@ TEST_F(BrowseScreens, StudentReportLinesAreSortedByIdAndLeaveTheTablesAlone) {
     ASSERT_EQ(load_classes("T1"), 1);
     load_students("T1", 0);
     load_programs("T1", 0);
-    const std::vector<std::string> names_before(student_names.begin(), student_names.begin() + 3);
+    const std::vector<std::string> names_before(members.student_names.begin(),
+                                                members.student_names.begin() + 3);
     text_table lines;
     lines[5] = "left over";
     ASSERT_EQ(student_report_lines(lines), 3);
@@ -304,8 +306,9 @@ TEST_F(BrowseScreens, StudentReportLinesAreSortedByIdAndLeaveTheTablesAlone) {
                             pad("EADAMS", 17) + pad("Adams, Eve", 25),
                             pad("TSMITH", 17) + pad("Smith, Tom", 25), ""));
     EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(std::vector<std::string>(student_names.begin(), student_names.begin() + 3),
-              names_before);
+    EXPECT_EQ(
+        std::vector<std::string>(members.student_names.begin(), members.student_names.begin() + 3),
+        names_before);
 
     ASSERT_EQ(program_report_lines(lines), 2);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 3),

@@ -62,14 +62,14 @@ TEST_F(LoadClasses, FindsClassesInMixedCaseTreesAndSortsByDescription) {
 
     dos_search_record* const transfer_area = dta_get();
     ASSERT_EQ(load_classes("T1"), 3);
-    EXPECT_EQ(class_count, 3);
+    EXPECT_EQ(catalogue.class_count, 3);
     EXPECT_EQ(dta_get(), transfer_area); // not left on the search's own record
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Algebra I", "Kvx7"}, {"biology 2", "kvxBio"}, {"Geometry", "KVX00012"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(class_descriptions[i], expected[i].first);
-        EXPECT_EQ(class_names[i], expected[i].second);
+        EXPECT_EQ(catalogue.class_descriptions[i], expected[i].first);
+        EXPECT_EQ(catalogue.class_names[i], expected[i].second);
     }
     EXPECT_TRUE(test_double_cursor().hidden);
 }
@@ -83,16 +83,16 @@ TEST_F(LoadClasses, DescriptionsEndAtTheLastByteAndShortFilesGiveEmptyOnes) {
 
     ASSERT_EQ(load_classes("T1"), 5);
     // The two empty descriptions sort first, in the order the search found them.
-    EXPECT_EQ(class_descriptions[0], "");
-    EXPECT_EQ(class_descriptions[1], "");
-    EXPECT_EQ((std::set<std::string>{class_names[0], class_names[1]}),
+    EXPECT_EQ(catalogue.class_descriptions[0], "");
+    EXPECT_EQ(catalogue.class_descriptions[1], "");
+    EXPECT_EQ((std::set<std::string>{catalogue.class_names[0], catalogue.class_names[1]}),
               (std::set<std::string>{"KVXB", "KVXC"}));
     const std::vector<std::pair<std::string, std::string>> expected{
         {"Algebr", "KVXA"}, {std::string(97, 'd'), "KVXD"}, {"Ends", "KVXE"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(class_descriptions[i + 2], expected[i].first);
-        EXPECT_EQ(class_names[i + 2], expected[i].second);
+        EXPECT_EQ(catalogue.class_descriptions[i + 2], expected[i].first);
+        EXPECT_EQ(catalogue.class_names[i + 2], expected[i].second);
     }
 }
 
@@ -108,14 +108,14 @@ TEST_F(LoadClasses, ReadsAtMostTheFirst100BytesOfTheFile) {
     for (int i = 0; i < 32; ++i)
         expected += "x\n";
     expected += "x";
-    EXPECT_EQ(class_descriptions[0], expected);
+    EXPECT_EQ(catalogue.class_descriptions[0], expected);
 }
 
 TEST_F(LoadClasses, NoFolderOrNoMatchGivesNoClasses) {
     EXPECT_EQ(load_classes("T1"), 0);
     mkdir("CLASSES/T1/OTHER");
     EXPECT_EQ(load_classes("T1"), 0);
-    EXPECT_EQ(class_count, 0);
+    EXPECT_EQ(catalogue.class_count, 0);
 }
 
 TEST_F(LoadClasses, UserIdsThatLeaveTheClassTreeFindNothing) {
@@ -128,7 +128,7 @@ TEST_F(LoadClasses, UserIdsThatLeaveTheClassTreeFindNothing) {
         EXPECT_EQ(load_classes(user), 0);
     }
     ASSERT_EQ(load_classes("t1"), 1);
-    EXPECT_EQ(class_descriptions[0], "Own");
+    EXPECT_EQ(catalogue.class_descriptions[0], "Own");
 }
 
 TEST_F(LoadClasses, KeepsTheFirstHundredClasses) {
@@ -142,11 +142,13 @@ TEST_F(LoadClasses, KeepsTheFirstHundredClasses) {
     ASSERT_EQ(load_classes("T1"), table_capacity);
     std::set<std::string> listed;
     for (int i = 0; i < table_capacity; ++i) {
-        EXPECT_TRUE(created.count(class_names[i])) << class_names[i];
-        EXPECT_EQ(class_descriptions[i], "Class " + class_names[i].substr(3));
-        listed.insert(class_names[i]);
+        EXPECT_TRUE(created.count(catalogue.class_names[i])) << catalogue.class_names[i];
+        EXPECT_EQ(catalogue.class_descriptions[i], "Class " + catalogue.class_names[i].substr(3));
+        listed.insert(catalogue.class_names[i]);
         if (i > 0) {
-            EXPECT_LE(compare_folded(class_descriptions[i - 1], class_descriptions[i], 38), 0);
+            EXPECT_LE(compare_folded(catalogue.class_descriptions[i - 1],
+                                     catalogue.class_descriptions[i], 38),
+                      0);
         }
     }
     EXPECT_EQ(listed.size(), 100u);
@@ -156,9 +158,9 @@ TEST_F(LoadClasses, ReleaseEmptiesTheTables) {
     write("CLASSES/T1/KVXA/KVXA.ITM", "1^A^");
     ASSERT_EQ(load_classes("T1"), 1);
     release_classes();
-    EXPECT_EQ(class_count, 0);
-    EXPECT_TRUE(class_names[0].empty());
-    EXPECT_TRUE(class_descriptions[0].empty());
+    EXPECT_EQ(catalogue.class_count, 0);
+    EXPECT_TRUE(catalogue.class_names[0].empty());
+    EXPECT_TRUE(catalogue.class_descriptions[0].empty());
 }
 
 TEST_F(LoadClasses, MissingDescriptionFileShowsNotFoundAndLeavesTheClassOut) {
@@ -182,8 +184,8 @@ TEST_F(LoadClasses, MissingDescriptionFileShowsNotFoundAndLeavesTheClassOut) {
 
     ASSERT_EQ(load_classes("T1"), 2);
     EXPECT_TRUE(screen_cleared);
-    EXPECT_EQ(class_descriptions[0], "Algebra");
-    EXPECT_EQ(class_descriptions[1], "Chemistry");
+    EXPECT_EQ(catalogue.class_descriptions[0], "Algebra");
+    EXPECT_EQ(catalogue.class_descriptions[1], "Chemistry");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "The file,\n"
                         "SYS:CLASSES\\T1\\Kvx00012\\Kvx00012.ITM,\n"

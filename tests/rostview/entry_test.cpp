@@ -162,8 +162,8 @@ TEST_F(ProgramEntry, EscOnTheClassListEndsWithPleaseWaitForASecond) {
     EXPECT_THAT(seen_screens[0], ::testing::HasSubstr("Lab"));
     EXPECT_EQ(box_words(), "Please Wait..") << "left up as the program ends";
     EXPECT_GE(test_double_ticks() - at_esc, 18u);
-    EXPECT_EQ(class_count, 0);
-    EXPECT_TRUE(work_area.empty());
+    EXPECT_EQ(catalogue.class_count, 0);
+    EXPECT_TRUE(browser_memory.work_area.empty());
 }
 
 TEST_F(ProgramEntry, ExitCodesOfTheWholeProgram) {

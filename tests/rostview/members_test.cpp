@@ -86,20 +86,20 @@ TEST_F(LoadMembers, ThreeRecordsWithCrLfGiveThreeStudentsSortedByLine) {
                    student_record("Smith, Anna", "AARON"),
                std::nullopt);
     load_students("T1", 0);
-    ASSERT_EQ(student_count, 3);
+    ASSERT_EQ(members.student_count, 3);
     const std::string anna = "Smith, Anna" + std::string(14, ' ');
     const std::string bob = "jones, Bob" + std::string(15, ' ');
     // Names and ids stay in file order.
-    EXPECT_EQ(student_names[0], anna);
-    EXPECT_EQ(student_ids[0], "ASMITH    ");
-    EXPECT_EQ(student_names[1], bob);
-    EXPECT_EQ(student_ids[1], "BJONES    ");
-    EXPECT_EQ(student_ids[2], "AARON     ");
+    EXPECT_EQ(members.student_names[0], anna);
+    EXPECT_EQ(members.student_ids[0], "ASMITH    ");
+    EXPECT_EQ(members.student_names[1], bob);
+    EXPECT_EQ(members.student_ids[1], "BJONES    ");
+    EXPECT_EQ(members.student_ids[2], "AARON     ");
     // Lines by name first, then id; case does not matter.
-    EXPECT_EQ(student_lines[0], bob + "(BJONES    )");
-    EXPECT_EQ(student_lines[1], anna + "(AARON     )");
-    EXPECT_EQ(student_lines[2], anna + "(ASMITH    )");
-    EXPECT_TRUE(student_lines[3].empty());
+    EXPECT_EQ(members.student_lines[0], bob + "(BJONES    )");
+    EXPECT_EQ(members.student_lines[1], anna + "(AARON     )");
+    EXPECT_EQ(members.student_lines[2], anna + "(ASMITH    )");
+    EXPECT_TRUE(members.student_lines[3].empty());
 }
 
 TEST_F(LoadMembers, EmptyMissingAndShortUserFiles) {
@@ -125,9 +125,9 @@ TEST_F(LoadMembers, EmptyMissingAndShortUserFiles) {
         std::filesystem::remove(sys.path() / "Classes/T1/Kvx1/KVX1.USE");
         make_class(c.users, std::nullopt);
         load_students("T1", 0);
-        ASSERT_EQ(student_count, static_cast<int>(c.lines.size()));
+        ASSERT_EQ(members.student_count, static_cast<int>(c.lines.size()));
         for (std::size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(student_lines[i], c.lines[i]);
+            EXPECT_EQ(members.student_lines[i], c.lines[i]);
     }
 }
 
@@ -137,9 +137,9 @@ TEST_F(LoadMembers, KeepsTheFirstHundredStudents) {
         users += student_record("Student " + std::to_string(1000 + i), "S" + std::to_string(i));
     make_class(users, std::nullopt);
     load_students("T1", 0);
-    ASSERT_EQ(student_count, table_capacity);
-    EXPECT_EQ(student_names[99].substr(0, 12), "Student 1099");
-    EXPECT_EQ(student_lines[99].substr(0, 12), "Student 1099");
+    ASSERT_EQ(members.student_count, table_capacity);
+    EXPECT_EQ(members.student_names[99].substr(0, 12), "Student 1099");
+    EXPECT_EQ(members.student_lines[99].substr(0, 12), "Student 1099");
 }
 
 TEST_F(LoadMembers, ProgramsInIdOrderWithTheirTitles) {
@@ -151,13 +151,13 @@ TEST_F(LoadMembers, ProgramsInIdOrderWithTheirTitles) {
                              " #Spreadsheet^x^%v%g^:ab-12\r\n"
                              " !Atlas^^%V%G^:ZZTOP\r\n");
     load_programs("T1", 0);
-    ASSERT_EQ(program_count, 4);
+    ASSERT_EQ(members.program_count, 4);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"", "X"}, {"ab", "Spreadsheet"}, {"WP51", "Word Processing"}, {"ZZTOP", "Atlas"}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(program_ids[i], expected[i].first);
-        EXPECT_EQ(program_names[i], expected[i].second);
+        EXPECT_EQ(members.program_ids[i], expected[i].first);
+        EXPECT_EQ(members.program_names[i], expected[i].second);
     }
 }
 
@@ -167,11 +167,11 @@ TEST_F(LoadMembers, LongMenuLinesAreReadInPiecesOf255) {
     std::string first = " !First^%V%G^:ONE" + std::string(255 - 17, '.');
     make_class(std::nullopt, first + " !Second^%V%G^:TWO\r\n");
     load_programs("T1", 0);
-    ASSERT_EQ(program_count, 2);
-    EXPECT_EQ(program_ids[0], "ONE");
-    EXPECT_EQ(program_names[0], "First");
-    EXPECT_EQ(program_ids[1], "TWO");
-    EXPECT_EQ(program_names[1], "Second");
+    ASSERT_EQ(members.program_count, 2);
+    EXPECT_EQ(members.program_ids[0], "ONE");
+    EXPECT_EQ(members.program_names[0], "First");
+    EXPECT_EQ(members.program_ids[1], "TWO");
+    EXPECT_EQ(members.program_names[1], "Second");
 }
 
 TEST_F(LoadMembers, KeepsTheFirstHundredPrograms) {
@@ -180,23 +180,23 @@ TEST_F(LoadMembers, KeepsTheFirstHundredPrograms) {
         menu += " !Program " + std::to_string(i) + "^^%V%G^:P" + std::to_string(1000 + i) + "\r\n";
     make_class(std::nullopt, menu);
     load_programs("T1", 0);
-    ASSERT_EQ(program_count, table_capacity);
-    EXPECT_EQ(program_ids[0], "P1000");
-    EXPECT_EQ(program_ids[99], "P1099");
-    EXPECT_EQ(program_names[99], "Program 99");
+    ASSERT_EQ(members.program_count, table_capacity);
+    EXPECT_EQ(members.program_ids[0], "P1000");
+    EXPECT_EQ(members.program_ids[99], "P1099");
+    EXPECT_EQ(members.program_names[99], "Program 99");
 }
 
 TEST_F(LoadMembers, ReleaseEmptiesAllFiveTables) {
     make_class(student_record("Ann", "ANN"), " !A^^%V%G^:A\r\n");
     load_students("T1", 0);
     load_programs("T1", 0);
-    ASSERT_EQ(student_count, 1);
-    ASSERT_EQ(program_count, 1);
+    ASSERT_EQ(members.student_count, 1);
+    ASSERT_EQ(members.program_count, 1);
     release_members();
-    EXPECT_EQ(student_count, 0);
-    EXPECT_EQ(program_count, 0);
-    for (const auto* table :
-         {&student_names, &student_ids, &student_lines, &program_names, &program_ids})
+    EXPECT_EQ(members.student_count, 0);
+    EXPECT_EQ(members.program_count, 0);
+    for (const auto* table : {&members.student_names, &members.student_ids, &members.student_lines,
+                              &members.program_names, &members.program_ids})
         EXPECT_TRUE((*table)[0].empty());
 }
 
@@ -211,8 +211,8 @@ TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
     load_students("T1", 0);
     EXPECT_TRUE(boxes.empty());
     load_programs("T1", 0);
-    EXPECT_EQ(student_count, 1);
-    EXPECT_EQ(program_count, 0);
+    EXPECT_EQ(members.student_count, 1);
+    EXPECT_EQ(members.program_count, 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
               "The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU,\nwas not found.\n\n[Esc]=Continue");
@@ -225,8 +225,8 @@ TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {
         SCOPED_TRACE(user + " " + std::to_string(entry));
         load_students(user, entry);
         load_programs(user, entry);
-        EXPECT_EQ(student_count, 0);
-        EXPECT_EQ(program_count, 0);
+        EXPECT_EQ(members.student_count, 0);
+        EXPECT_EQ(members.program_count, 0);
     }
 }
 

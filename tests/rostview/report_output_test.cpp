@@ -254,7 +254,7 @@ TEST_F(ReportSave, OneLabelledLinePerRowAndNothingElse) {
         EXPECT_EQ(name_field(0), field_of("H:\\CLASS.TXT"));
         EXPECT_EQ(waits[0].notice_box, "");
         EXPECT_GE(waits[0].ticks, 36u);
-        EXPECT_FALSE(default_name_flag);
+        EXPECT_FALSE(print_save.default_name_flag);
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(ReportSave, FullDiskShowsTheFileErrorAndStartsAgainFromH) {
     EXPECT_EQ(waits[0].error_box, "The disk is full. [Esc]=Continue");
     EXPECT_EQ(waits[0].notice_box, "");
     EXPECT_EQ(name_field(1), field_of("H:"));
-    EXPECT_TRUE(default_name_flag);
+    EXPECT_TRUE(print_save.default_name_flag);
 }
 
 } // namespace

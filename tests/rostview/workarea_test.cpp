@@ -11,12 +11,12 @@ namespace {
 
 TEST(WorkArea, ObtainedOnceAndReleased) {
     ASSERT_TRUE(work_area_obtain());
-    EXPECT_EQ(work_area.size(), work_area_size);
-    const auto* first = work_area.data();
+    EXPECT_EQ(browser_memory.work_area.size(), work_area_size);
+    const auto* first = browser_memory.work_area.data();
     ASSERT_TRUE(work_area_obtain());
-    EXPECT_EQ(work_area.data(), first);
+    EXPECT_EQ(browser_memory.work_area.data(), first);
     work_area_release();
-    EXPECT_TRUE(work_area.empty());
+    EXPECT_TRUE(browser_memory.work_area.empty());
 }
 
 // In a death test child: writes the notice box awaiting the key to
