@@ -1,6 +1,33 @@
 #include "lib/startup.h"
+#include "platform/gnu_options.h"
 #include "rostview/rostview.h"
 
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: rostview USERID\n"
+    "Browse a teacher's classes, students and programs; print or save the lists.\n"
+    "\n"
+    "  USERID      the teacher's user id: the classes under SYS:CLASSES\\USERID\\\n"
+    "  --help      show this help and end\n"
+    "  --version   show the program's version and end\n"
+    "\n"
+    "Settings:\n"
+    "  NW_VOLUMES  the server's volumes, NAME=DIR entries joined by ':'\n"
+    "  NW_DRIVES   the drive table file (saved reports go to mapped drives, e.g. H:)\n"
+    "  NW_PRINTER  the printer: a device or file, or |command (unset: |lp)\n"
+    "  NW_PRINTER_CHARSET  utf-8 or cp437: the form of the printed reports\n"
+    "  NW_MOUSE    0: no mouse reporting\n"
+    "  NO_COLOR    set and not empty: monochrome\n"
+    "\n"
+    "The help files (F1) are read from the current directory, else from the\n"
+    "installed copy. Read rostview(1) and nw-workstation(7).\n";
+
+constexpr program_about about{"rostview", usage};
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (const auto status = gnu_option_answer(argc, argv, about)) return *status;
     return lib_run(argc, argv, program_form::full_service, rostview_main);
 }

@@ -91,6 +91,12 @@ class tmux_session {
         shell_output("kill -" + signal + " " + children + " 2>/dev/null");
     }
 
+    // From now on, every byte the pane's program writes to its terminal is
+    // appended to `file` as well.
+    void record_output(const std::string& file) {
+        tmux("pipe-pane -O -t main " + shell_quote("cat >> " + shell_quote(file)));
+    }
+
     // The pane's text, with its attributes as escape sequences when `escapes`.
     std::string capture(bool escapes = false) const {
         return tmux(std::string("capture-pane -p -t main") + (escapes ? " -e" : ""));
