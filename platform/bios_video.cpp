@@ -175,8 +175,9 @@ void bios_teletype(uint8_t ch) {
     workstation_state& ws = screen();
     int row = std::min<int>(ws.cursor_row, video_rows - 1);
     int column = std::min<int>(ws.cursor_column, video_columns - 1);
-    if (ws.shell_screen && ch != 0x07) {
-        ws.teletype_text.push_back(static_cast<uint16_t>(cell(ws, row, column)[1] << 8 | ch));
+    if (ws.shell_screen && ch != 0x07 && ws.teletype_length < ws.teletype_text.size()) {
+        ws.teletype_text[ws.teletype_length++] =
+            static_cast<uint16_t>(cell(ws, row, column)[1] << 8 | ch);
     }
     switch (ch) {
     case 0x07: backend().bell(); return;

@@ -240,7 +240,7 @@ void start_on_shell_screen() {
     ws.cursor_row = static_cast<uint8_t>(at ? std::min(at->row, video_rows - 1) : video_rows - 1);
     ws.cursor_column = static_cast<uint8_t>(at ? std::min(at->column, video_columns - 1) : 0);
     ws.shell_screen = true;
-    ws.teletype_text.clear();
+    ws.teletype_length = 0;
     cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
     present_shell_start(term.picture, ws.video.data(), c, at && rows_25);
 }
@@ -313,10 +313,10 @@ void check_size() {
 // Before the first clear: the teletype's text as plain text.
 void send_teletype_text(std::string& out) {
     workstation_state& ws = workstation();
-    for (uint16_t cell : ws.teletype_text) {
-        present_teletype(term.picture, cell, term.caps, out);
+    for (std::size_t i = 0; i < ws.teletype_length; ++i) {
+        present_teletype(term.picture, ws.teletype_text[i], term.caps, out);
     }
-    ws.teletype_text.clear();
+    ws.teletype_length = 0;
 }
 
 // The normal screen before the first clear: the text, then what changed in
@@ -372,10 +372,12 @@ void present_now() {
 }
 
 void touched() {
-    if (monotonic_ms() - term.last_present_ms < 16) {
+    const workstation_state& ws = workstation();
+    bool text_piling_up = ws.teletype_length >= ws.teletype_text.size() / 2;
+    if (monotonic_ms() - term.last_present_ms < 16 && !text_piling_up) {
         return;
     }
-    if (term.owned && term.picture.shell && workstation().shell_screen) {
+    if (term.owned && term.picture.shell && ws.shell_screen) {
         // Only the text here: a cell may be half written (the cursor writer
         // stores the attribute, then the teletype moves on).
         std::string text;

@@ -7,9 +7,9 @@
 #include "platform/bios_video.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <vector>
 
 struct workstation_state {
     std::array<uint8_t, video_buffer_bytes> video{};
@@ -26,8 +26,11 @@ struct workstation_state {
     // The normal screen until the program blanks the whole screen: the
     // terminal shows the user's own lines, and what the teletype writes is
     // queued (attribute x 256 + character) to go out as plain text.
+    // A fixed queue: the terminal is given back at exit after static objects
+    // are gone, and sends what is queued then.
     bool shell_screen = false;
-    std::vector<uint16_t> teletype_text;
+    std::array<uint16_t, 4096> teletype_text{};
+    std::size_t teletype_length = 0;
 };
 
 // What differs between the real terminal and the test double.

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,9 +50,112 @@ class KeepdirsTerminal : public ::testing::Test {
             " " + shell_quote(built_program("keepdirs")) + " " + args);
     }
 
+    // As a user runs it at a prompt: the shell first prints `before`, and
+    // after keepdirs ends it writes its prompt "prompt$".
+    void start_in_shell(const std::string& before, const std::string& args) {
+        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str()) + " && " + before +
+                                              "; NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) +
+                                              " " + shell_quote(built_program("keepdirs")) + " " +
+                                              args + "; s=$?; printf 'prompt$'; (exit $s)");
+    }
+
+    // The row of the prompt, -1 when it is not shown.
+    static int prompt_row(const std::vector<std::string>& rows) {
+        for (int i = 0; i < 25; ++i)
+            if (rows[i].starts_with("prompt$")) return i;
+        return -1;
+    }
+
     testing_support::temp_dir tmp;
     std::unique_ptr<tmux_session> term;
 };
+
+// The command-line errors go below the shell's own lines, which stay, in the
+// terminal's own colours; from the bottom row the terminal scrolls them up.
+TEST_F(KeepdirsTerminal, ArgumentErrorsFollowTheShellsLines) {
+    struct row {
+        const char* args;
+        std::vector<std::string> errors;
+    };
+    const std::string format = "error: the format of the arguments is incorrect";
+    const std::string operation = "error: must specify an operation (add or remove)";
+    const row cases[] = {
+        {"", {operation}},
+        {"/A /R", {"error: irrelevent to add & delete the same file"}},
+        {"/A /Q", {format}},
+        {"/A /D", {format}},
+        {"A /R /A", {"error: backslash missing from the command argument", operation}},
+        {"/Z /A /Fx /d", {format, format, format}},
+    };
+    for (const bool at_bottom : {false, true}) {
+        for (const row& c : cases) {
+            SCOPED_TRACE(testing::Message() << (at_bottom ? "bottom row: " : "top: ") << c.args);
+            // 30 lines leave the cursor on the bottom row of 25.
+            const int lines = at_bottom ? 30 : 3;
+            start_in_shell("seq " + std::to_string(lines), c.args);
+            ASSERT_EQ(term->wait_exit(), 1);
+            auto rows = rows_of(term->capture());
+            const int n = static_cast<int>(c.errors.size());
+            // Every line the shell and keepdirs wrote, oldest first.
+            std::vector<std::string> expected;
+            for (int i = 1; i <= lines; ++i)
+                expected.push_back(std::to_string(i));
+            expected.insert(expected.end(), c.errors.begin(), c.errors.end());
+            expected.push_back("prompt$");
+            const int shown = std::min(25, lines + n + 1);
+            const std::vector<std::string> last(expected.end() - shown, expected.end());
+            EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + shown), last)
+                << term->capture();
+            EXPECT_EQ(term->capture(true).find('\x1b'), std::string::npos)
+                << "the terminal's own colours: " << term->capture(true);
+        }
+    }
+}
+
+TEST_F(KeepdirsTerminal, ValidRunClearsAndThePromptFollowsTheCounts) {
+    tmp.mkdir("tree/a");
+    start_in_shell("seq 40", "/A /D=TV:tree");
+    ASSERT_EQ(term->wait_exit(), 0);
+    auto rows = rows_of(term->capture());
+    EXPECT_EQ(rows[0], "Creating zero byte files to preserve directories during TAPE BACKUP");
+    EXPECT_EQ(rows[2], "# of directories processed  :  1");
+    EXPECT_EQ(rows[3], "# of zero byte files created:  1");
+    EXPECT_EQ(prompt_row(rows), 5) << term->capture();
+    EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("40"))) << "the screen is cleared";
+    EXPECT_EQ(term->capture(true).find('\x1b'), std::string::npos)
+        << "the terminal's own colours: " << term->capture(true);
+}
+
+// After every end the prompt comes below what keepdirs wrote last.
+TEST_F(KeepdirsTerminal, PromptFollowsTheLastOutput) {
+    const std::string long_dir = "TV:" + std::string(60, 'd');
+    start_in_shell("seq 5", "/A /D=" + long_dir);
+    ASSERT_EQ(term->wait_exit(), 1);
+    auto rows = rows_of(term->capture());
+    EXPECT_EQ(rows[8], "error: path is too long");
+    EXPECT_EQ(rows[10], long_dir + "\\*.*");
+    EXPECT_EQ(prompt_row(rows), 12) << term->capture();
+
+    start_in_shell("seq 5", "/A /D=TV:missing");
+    ASSERT_TRUE(term->wait_for("Press [Esc] to continue."));
+    term->send_keys("Escape");
+    ASSERT_EQ(term->wait_exit(), 1);
+    // The box's screen is put back, the cursor below row 9.
+    EXPECT_EQ(prompt_row(rows_of(term->capture())), 10) << term->capture();
+
+    start_in_shell("seq 5", "/A /D=TV:missing");
+    ASSERT_TRUE(term->wait_for("Press [Esc] to continue."));
+    term->send_keys("C-c");
+    ASSERT_TRUE(term->wait_for("Press any key"));
+    term->send_keys("q");
+    ASSERT_EQ(term->wait_exit(), 3);
+    rows = rows_of(term->capture());
+    int press = -1;
+    for (int i = 0; i < 25; ++i)
+        if (rows[i].starts_with("Press any key")) press = i;
+    ASSERT_GE(press, 0) << term->capture();
+    EXPECT_EQ(prompt_row(rows), press + 1) << term->capture();
+}
 
 TEST_F(KeepdirsTerminal, HeadingCountersAndClosingLines) {
     tmp.mkdir("tree/a");
