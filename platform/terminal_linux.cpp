@@ -41,6 +41,7 @@ struct linux_terminal {
     int wake[2] = {-1, -1};
     int last_day = -1;
     bool taken_before = false; // the terminal was taken over once in this run
+    bool cursor_report_late = false; // asked for the cursor's place, no answer yet
 };
 
 // How long the terminal has to tell where its cursor stands.
@@ -224,6 +225,7 @@ std::optional<terminal_place> ask_cursor_place() {
         }
     }
     feed_keys(got);
+    term.cursor_report_late = true;
     return std::nullopt;
 }
 
@@ -403,9 +405,19 @@ void read_input() {
         raise(SIGHUP);
         return;
     }
-    if (n > 0) {
-        feed_keys(std::string_view(buf, static_cast<std::size_t>(n)));
+    if (n <= 0) {
+        return;
     }
+    std::string_view got(buf, static_cast<std::size_t>(n));
+    std::size_t begin = 0, end = 0;
+    // A slow terminal's answer is no key.
+    if (term.cursor_report_late && find_cursor_report(got, begin, end)) {
+        term.cursor_report_late = false;
+        feed_keys(got.substr(0, begin));
+        feed_keys(got.substr(end));
+        return;
+    }
+    feed_keys(got);
 }
 
 void expire_input() {

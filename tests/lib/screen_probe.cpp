@@ -4,6 +4,8 @@
 //           shown on row 12 until 'q' (Ctrl-Break ignored); 'c' crashes
 //   keypad  as keys, read with kbd_wait_keypad
 //   break   keepdirs form: "working", then key waits; Ctrl-C ends it
+//   prompt  keepdirs form: "working" at the cursor without clearing the
+//           screen, then key waits; Ctrl-C ends it
 //   stderr  full service: a line written to standard error, then a key wait
 //   wait    full service: "Please Wait.." drawn, the time marked, then four
 //           seconds of work without a call into the screen layer
@@ -70,6 +72,13 @@ int break_run(int, char**) {
     }
 }
 
+int break_at_prompt_run(int, char**) {
+    vid_put_string("working\n");
+    for (;;) {
+        kbd_wait();
+    }
+}
+
 int stderr_run(int, char**) {
     brk_ignore();
     draw_picture();
@@ -95,6 +104,9 @@ int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "keys";
     if (mode == "break") {
         return lib_run(argc, argv, program_form::keepdirs, break_run);
+    }
+    if (mode == "prompt") {
+        return lib_run(argc, argv, program_form::keepdirs, break_at_prompt_run);
     }
     if (mode == "stderr") {
         return lib_run(argc, argv, program_form::full_service, stderr_run);

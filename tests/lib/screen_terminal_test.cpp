@@ -130,6 +130,22 @@ TEST(ScreenTerminal, CtrlCEndsTheKeepdirsFormWithBreakIn) {
     EXPECT_EQ(t.pane_format("#{cursor_flag}"), "1");
 }
 
+// Before the program has cleared the screen the fatal message goes below the
+// shell's lines like the rest of its text, and the prompt follows it.
+TEST(ScreenTerminal, CtrlCBeforeTheFirstClearKeepsTheShellsLines) {
+    tmux_session t("seq 3; " + probe + " prompt; s=$?; printf 'prompt$'; (exit $s)", utf8_colour);
+    ASSERT_TRUE(t.wait_for("working")) << t.capture();
+    t.send_keys("C-c");
+    ASSERT_TRUE(t.wait_for("Press any key")) << t.capture();
+    t.send_keys("z");
+    EXPECT_EQ(t.wait_exit(), 3);
+    EXPECT_TRUE(t.capture().starts_with(
+        "1\n2\n3\nworking\n\nBreak in This Program\nPress any key\nprompt$\n"))
+        << t.capture();
+    EXPECT_EQ(t.capture(true).find('\x1b'), std::string::npos) << t.capture(true);
+    EXPECT_TRUE(t.terminal_settings_restored());
+}
+
 TEST(ScreenTerminal, StandardErrorAppearsOnTheScreen) {
     tmux_session t(probe + " stderr", utf8_colour);
     ASSERT_TRUE(t.wait_for("KVXMSG: unknown mark")) << t.capture();
