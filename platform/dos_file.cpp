@@ -62,6 +62,7 @@ std::array<open_file, dos_handle_count>& handles() {
 }
 
 void (*stderr_sink)(const char*, std::size_t) = nullptr;
+std::string held_notices; // the workstation's own notices while a sink is set
 
 open_file* lookup(int handle) {
     if (handle < 0 || handle >= dos_handle_count) return nullptr;
@@ -363,7 +364,21 @@ int dos_stderr_write(std::string_view text) {
     return dos_write(dos_stderr, text, done);
 }
 
-void dos_set_stderr_sink(void (*sink)(const char* data, std::size_t len)) { stderr_sink = sink; }
+void dos_set_stderr_sink(void (*sink)(const char* data, std::size_t len)) {
+    stderr_sink = sink;
+    if (!sink && !held_notices.empty()) {
+        [[maybe_unused]] const int ignored = dos_stderr_write(held_notices);
+        held_notices.clear();
+    }
+}
+
+void dos_stderr_notice(std::string_view text) {
+    if (stderr_sink) {
+        held_notices += text;
+        return;
+    }
+    [[maybe_unused]] const int ignored = dos_stderr_write(text);
+}
 
 int dos_device_info(int handle, std::uint16_t& info) {
     info = 0;

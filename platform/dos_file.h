@@ -119,3 +119,9 @@ int dos_stderr_write(std::string_view text);
 // side shows them on the emulated screen); nullptr gives handle 2 back to the
 // process's error stream.
 void dos_set_stderr_sink(void (*sink)(const char* data, std::size_t len));
+
+// A notice of the workstation itself (not of a program) for the user's
+// standard error: written at once, or, while a sink is set (the program's
+// picture is on the terminal), held and written when the sink is taken away,
+// so that it neither spoils the picture nor vanishes with it.
+void dos_stderr_notice(std::string_view text);

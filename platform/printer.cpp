@@ -8,11 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 
+#include "platform/cp437.h"
+#include "platform/dos_file.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -26,6 +31,7 @@ struct print_job {
     bool command = false;
     bool parallel = false;  // the device answers LPGETSTATUS
     bool broken = false;    // a write failed or the command died: the job takes nothing more
+    bool utf8 = false;      // code page 437 characters go out as UTF-8
     unique_fd out;
     pid_t pid = -1;
     bool exited = false;  // the command has been waited for
@@ -38,6 +44,34 @@ bool last_job_failed = false;  // a finished job's command failed; not reported 
 std::string setting() {
     const char* value = std::getenv("NW_PRINTER");
     return value && *value ? value : "|lp";
+}
+
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Whether a job goes out as UTF-8: as NW_PRINTER_CHARSET says, else UTF-8 for
+// a command (a spooler reads text in the machine's character set) and code
+// page 437 for a device or file (a printer on the port takes the PC's
+// characters). An unknown value is named on standard error once, when the
+// first job with it opens, and the default holds.
+bool utf8_for(bool command) {
+    const char* value = std::getenv("NW_PRINTER_CHARSET");
+    if (!value || !*value) return command;
+    const std::string name = lower_case(value);
+    if (name == "utf-8") return true;
+    if (name == "cp437") return false;
+    static std::string named;
+    if (named != value) {
+        named = value;
+        const std::string message = std::string("NW_PRINTER_CHARSET=") + value +
+                                    " is neither utf-8 nor cp437; the printer gets " +
+                                    (command ? "utf-8" : "cp437") + "\n";
+        dos_stderr_notice(message);
+    }
+    return command;
 }
 
 bool failed(int wait_status) { return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0; }
@@ -62,6 +96,7 @@ bool open_device(const std::string& path) {
     job.out.reset(fd);
     int raw = 0;
     job.parallel = ::ioctl(fd, LPGETSTATUS, &raw) == 0;
+    job.utf8 = utf8_for(false);
     job.open = true;
     return true;
 }
@@ -104,6 +139,7 @@ bool start_command(const std::string& command) {
     job.command = true;
     job.out = std::move(write_end);
     job.pid = pid;
+    job.utf8 = utf8_for(true);
     job.open = true;
     return true;
 }
@@ -142,25 +178,40 @@ void wait_command() {
     job.wait_status = done == job.pid ? status : -1;
 }
 
-// Writes one byte; a reader that has gone away gives EPIPE here and not a
+// Writes the bytes; a reader that has gone away gives EPIPE here and not a
 // SIGPIPE that would end the program.
-bool write_byte(int fd, std::uint8_t ch) {
+bool write_all(int fd, std::string_view bytes) {
     sigset_t pipe_signal, old_mask, pending;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
     sigpending(&pending);
     bool was_pending = sigismember(&pending, SIGPIPE) == 1;
     pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
-    ssize_t n;
-    do n = ::write(fd, &ch, 1);
-    while (n < 0 && errno == EINTR);
+    ssize_t n = 0;
+    while (!bytes.empty()) {
+        n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
     if (n < 0 && errno == EPIPE && !was_pending) {
         timespec no_wait{};
         while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    return n == 1;
+    return bytes.empty();
+}
+
+// One character of the report in the job's form. Control codes (line ends,
+// form feeds) drive the printer and go out as they are in either form.
+bool write_char(std::uint8_t ch) {
+    std::string bytes(1, static_cast<char>(ch));
+    if (job.utf8 && ch >= 0x20) {
+        bytes.clear();
+        cp437_append_utf8(bytes, ch);
+    }
+    return write_all(job.out.get(), bytes);
 }
 
 }  // namespace
@@ -172,7 +223,7 @@ std::uint8_t printer_status_from_port(int port_status) {
 std::uint8_t bios_printer_print(std::uint8_t ch) {
     if (!job.open && !start_job()) return printer_not_ready;
     if (job.broken) return printer_not_ready;
-    if (!write_byte(job.out.get(), ch)) {
+    if (!write_char(ch)) {
         job.broken = true;
         return printer_not_ready;
     }

@@ -4,6 +4,14 @@
 // its standard input (run with /bin/sh -c, output discarded). Unset or
 // empty: "|lp".
 //
+// The report's characters are code page 437. A command gets them as UTF-8
+// (the spooler's text filter reads the machine's character set), a device or
+// file as the bytes themselves (a printer on the port, as on the PC);
+// NW_PRINTER_CHARSET ("utf-8" or "cp437", in any letter case) overrides that.
+// Control codes (line ends, form feeds) are sent unchanged in both forms. An
+// unknown charset is named once on standard error, at the first job that
+// uses it, and the default holds.
+//
 // Status bits as the BIOS gives them: 01h time-out, 08h I/O error, 10h
 // selected, 20h out of paper, 40h acknowledge, 80h not busy. A parallel or
 // USB printer device reports its real status; a file, another device or a

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -142,10 +141,10 @@ void raw_mode() {
     tcsetattr(term.fd, TCSADRAIN, &raw);
 }
 
+// Standard error is the terminal drawn on (the controlling terminal, which
+// /dev/tty opened): only there does the terminal answer with our session.
 bool stderr_is_terminal() {
-    struct stat a {
-    }, b{};
-    return isatty(2) && fstat(2, &a) == 0 && fstat(term.fd, &b) == 0 && a.st_rdev == b.st_rdev;
+    return isatty(2) && tcgetsid(2) == getsid(0);
 }
 
 // Text for standard error while it is this terminal: shown at the cursor
@@ -526,9 +525,10 @@ void restore() {
             term.picture, {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end}, out);
         write_all(term.fd, out.data(), out.size());
     }
-    dos_set_stderr_sink(nullptr);
     write_all(term.fd, restore_bytes, restore_length);
     tcsetattr(term.fd, TCSADRAIN, &term.original);
+    // Held notices go out now, on the screen the user gets back.
+    dos_set_stderr_sink(nullptr);
     term.owned = false;
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/dos_system.h"
 #include "tests/rostview/report_session.h"
+#include "tests/support/pty_port.h"
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,19 +42,73 @@ class ReportPrint : public report_session {
 
 const std::string date_1990 = "Date  1/5/90" + blanks(56) + "Time 2:07";
 
+// The printed class report of sample_report('C', 2), its first class
+// renamed, with the given rule under the heading.
+std::string class_report_text(const std::string& rule_line, const std::string& first_class) {
+    return blanks(28) + "CLASS DESCRIPTION REPORT\r\n" + blanks(40) + "\r\n" + blanks_72 +
+           "page 1\r\n" + blanks(40) + "\r\n" + date_1990 + "\r\n\r\n" + blanks(33) +
+           "Current Classes" + blanks(11) + "\r\n" + rule_line + "\r\n" + blanks(21) + first_class +
+           "\r\n" + blanks(21) + "Class 2\r\n\f";
+}
+
 TEST_F(ReportPrint, ClassReportIsLaidOutCharacterByCharacter) {
     sample_report report('C', 2);
     print(report);
-    const std::string expected = blanks(28) + "CLASS DESCRIPTION REPORT\r\n" + blanks(40) + "\r\n" +
-                                 blanks_72 + "page 1\r\n" + blanks(40) + "\r\n" + date_1990 +
-                                 "\r\n\r\n" + blanks(33) + "Current Classes" + blanks(11) + "\r\n" +
-                                 rule + "\r\n" + blanks(21) + "Class 1\r\n" + blanks(21) +
-                                 "Class 2\r\n\f";
-    EXPECT_EQ(printed(), expected);
+    EXPECT_EQ(printed(), class_report_text(rule, "Class 1"));
     EXPECT_TRUE(waits.empty());
     // The wait box was up for at least 18 ticks and is gone again.
     EXPECT_GE(test_double_ticks() - start_ticks, 18u);
     EXPECT_FALSE(rostview_testing::find_box(0x30));
+}
+
+// A spooler reads text in the machine's character set, UTF-8; a printer on
+// the port, as on the PC, reads code page 437. Either way the layout (line
+// ends, form feeds, padding) is the same.
+TEST_F(ReportPrint, EachPrinterPathGetsTheReportInItsForm) {
+    std::string utf8_rule;
+    for (int i = 0; i < 80; ++i)
+        utf8_rule += "\u2500";
+    const std::string class_name = "Fran\207ais \202t\202"; // \207 is ç, \202 é
+    const std::string cp437_report = class_report_text(rule, class_name);
+    const std::string utf8_report = class_report_text(utf8_rule, "Fran\u00E7ais \u00E9t\u00E9");
+    testing_support::pty_port port;
+    ASSERT_FALSE(port.path().empty()) << "no pseudo-terminal to stand in for the port";
+
+    enum class path_kind { command, file, device };
+    struct path_case {
+        path_kind kind;
+        std::optional<std::string> charset;
+        bool utf8;
+    };
+    const std::vector<path_case> cases = {
+        {path_kind::command, std::nullopt, true}, {path_kind::command, "cp437", false},
+        {path_kind::file, std::nullopt, false},   {path_kind::file, "utf-8", true},
+        {path_kind::device, std::nullopt, false}, {path_kind::device, "utf-8", true},
+    };
+    std::size_t device_bytes = 0;
+    for (const auto& c : cases) {
+        const std::string job = (dir.path() / "job.out").string();
+        const std::string where = c.kind == path_kind::command ? "|cat > '" + job + "'"
+                                  : c.kind == path_kind::file  ? job
+                                                               : port.path();
+        SCOPED_TRACE(where + ", charset " + c.charset.value_or("unset"));
+        env.set("NW_PRINTER", where);
+        env.set("NW_PRINTER_CHARSET", c.charset);
+        std::filesystem::remove(job);
+        sample_report report('C', 2);
+        report.rows[0]->text = class_name;
+        print(report);
+        const std::string& expected = c.utf8 ? utf8_report : cp437_report;
+        std::string got;
+        if (c.kind == path_kind::device) {
+            got = port.received(device_bytes + expected.size()).substr(device_bytes);
+            device_bytes += got.size();
+        } else {
+            got = dir.read("job.out");
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(waits.empty()) << "the printer was ready";
+    }
 }
 
 TEST_F(ReportPrint, StudentAndProgramColumnsFollowTheirGapAndMargin) {

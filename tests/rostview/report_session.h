@@ -79,6 +79,7 @@ class report_session : public ::testing::Test {
         dir.write("drives", "H: " + (dir.path() / "home").string() + "\n");
         env.set("NW_DRIVES", (dir.path() / "drives").string());
         env.set("NW_PRINTER", printer_path());
+        env.set("NW_PRINTER_CHARSET", std::nullopt);
         old_cwd = std::filesystem::current_path();
         std::filesystem::current_path(dir.path());
         start_ticks = test_double_ticks();
