@@ -1,6 +1,7 @@
 #include "platform/terminal_linux.h"
 
 #include "platform/bios_video.h"
+#include "platform/cursor_report.h"
 #include "platform/dos_file.h"
 #include "platform/key_decoder.h"
 #include "platform/presenter.h"
@@ -166,68 +167,6 @@ void feed_keys(std::string_view bytes) {
     }
 }
 
-struct terminal_place {
-    int row; // 0-based
-    int column;
-};
-
-// The cursor position report ESC [ row ; column R in `bytes`: its place and
-// where the report begins and ends.
-std::optional<terminal_place> find_cursor_report(std::string_view bytes, std::size_t& begin,
-                                                 std::size_t& end) {
-    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
-         at = bytes.find("\x1b[", at + 1)) {
-        int values[2] = {0, 0};
-        int which = 0;
-        std::size_t i = at + 2;
-        for (; i < bytes.size() && which < 2; ++i) {
-            char c = bytes[i];
-            if (c >= '0' && c <= '9' && values[which] < 10000) {
-                values[which] = values[which] * 10 + (c - '0');
-            } else if (c == ';' && which == 0) {
-                which = 1;
-            } else if (c == 'R' && which == 1 && values[0] > 0 && values[1] > 0) {
-                begin = at;
-                end = i + 1;
-                return terminal_place{values[0] - 1, values[1] - 1};
-            } else {
-                break;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// Asks the terminal where its cursor stands (CSI 6n) and waits a little for
-// the answer; what the user types meanwhile goes to the keyboard buffer.
-// Nothing when the terminal does not answer in time.
-std::optional<terminal_place> ask_cursor_place() {
-    write_all(term.fd, "\x1b[6n", 4);
-    std::string got;
-    int64_t deadline = monotonic_ms() + cursor_answer_ms;
-    for (int64_t left = cursor_answer_ms; left > 0; left = deadline - monotonic_ms()) {
-        pollfd fd{term.fd, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left)) <= 0) {
-            continue;
-        }
-        char buf[256];
-        ssize_t n = read(term.fd, buf, sizeof buf);
-        if (n <= 0) {
-            break;
-        }
-        got.append(buf, static_cast<std::size_t>(n));
-        std::size_t begin = 0, end = 0;
-        if (std::optional<terminal_place> at = find_cursor_report(got, begin, end)) {
-            feed_keys(std::string_view(got).substr(0, begin));
-            feed_keys(std::string_view(got).substr(end));
-            return at;
-        }
-    }
-    feed_keys(got);
-    term.cursor_report_late = true;
-    return std::nullopt;
-}
-
 // The normal screen as the program finds it: the user's lines on the
 // terminal, the emulated cursor where the terminal's stands. The emulated
 // rows are the terminal's when it is 25 rows high and told its cursor's
@@ -235,7 +174,10 @@ std::optional<terminal_place> ask_cursor_place() {
 // bottom row, where a terminal in use mostly has it.
 void start_on_shell_screen() {
     workstation_state& ws = workstation();
-    std::optional<terminal_place> at = ask_cursor_place();
+    std::string typed;
+    std::optional<cursor_report> at = ask_cursor_report(term.fd, cursor_answer_ms, typed);
+    feed_keys(typed);
+    term.cursor_report_late = !at;
     winsize size{};
     bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows;
     ws.cursor_row = static_cast<uint8_t>(at ? std::min(at->row, video_rows - 1) : video_rows - 1);
@@ -408,12 +350,12 @@ void read_input() {
         return;
     }
     std::string_view got(buf, static_cast<std::size_t>(n));
-    std::size_t begin = 0, end = 0;
     // A slow terminal's answer is no key.
-    if (term.cursor_report_late && find_cursor_report(got, begin, end)) {
+    std::optional<cursor_report> r;
+    if (term.cursor_report_late && (r = find_cursor_report(got))) {
         term.cursor_report_late = false;
-        feed_keys(got.substr(0, begin));
-        feed_keys(got.substr(end));
+        feed_keys(got.substr(0, r->begin));
+        feed_keys(got.substr(r->end));
         return;
     }
     feed_keys(got);
