@@ -56,6 +56,13 @@ uint8_t mark_of(const ListRecord& list, int item) {
     return list.marks != nullptr ? list.marks[item] : 0;
 }
 
+void clear_indicator_flags() {
+    engine.home_shown = false;
+    engine.pgup_shown = false;
+    engine.end_shown = false;
+    engine.pgdn_shown = false;
+}
+
 void put_item(const ListRecord& list, int item, uint8_t attr) {
     const char* text = list_item_text(list, item, item);
     set_attr(attr);
@@ -131,15 +138,16 @@ void list_draw_frame(const ListRecord& list) {
         scr_put_string(title.substr(0, static_cast<size_t>(width)));
         set_attr(engine.frame_attr);
     }
+    // The flags describe the active list only: a frame is drawn from clear
+    // flags, so that it shows this list's own indicators, and leaves them
+    // clear for the first list_draw_current of the active list.
+    clear_indicator_flags();
     if (has_highlight(list)) {
         list_draw_indicators(list);
     } else {
         list_draw_indicators_idle(list);
     }
-    engine.home_shown = false;
-    engine.pgup_shown = false;
-    engine.end_shown = false;
-    engine.pgdn_shown = false;
+    clear_indicator_flags();
 }
 
 void list_draw_page(const ListRecord& list) {

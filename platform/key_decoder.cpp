@@ -145,6 +145,26 @@ std::optional<uint16_t> keypad_key(char final) {
     return std::nullopt;
 }
 
+uint16_t control_key(unsigned char c);
+
+// Alt and a key, as the PC gives it: character 0 and a scan code. The keys
+// of the digit row (1 to 9, 0, minus, equals) have scan codes 78h to 83h
+// with Alt, Tab has A5h; any other key keeps its own scan code. A key
+// without a scan code (a character above 7Fh) has no Alt form.
+std::optional<uint16_t> alt_key(uint16_t plain) {
+    const auto scan = static_cast<uint8_t>(plain >> 8);
+    if (scan == 0) {
+        return std::nullopt;
+    }
+    if ((plain & 0xFF) == 0x09) {
+        return extended(0xA5);
+    }
+    if (scan >= 0x02 && scan <= 0x0D) {
+        return extended(static_cast<uint8_t>(scan + 0x76));
+    }
+    return extended(scan);
+}
+
 // Result of looking at the start of the pending bytes.
 struct parsed {
     std::size_t length;          // bytes used; 0: more bytes are needed
@@ -198,7 +218,40 @@ params read_params(std::string_view text) {
     return p;
 }
 
-parsed parse_csi(std::string_view s) {
+// xterm's other keys with modifiers: CSI 27 ; m ; c ~ (modifyOtherKeys) and
+// CSI c ; m u, c being the key's Unicode character.
+std::optional<uint16_t> other_key(std::string_view body, char final, unsigned extra) {
+    if (final == '~') {
+        body.remove_prefix(3);
+    }
+    const std::size_t split = body.find(';');
+    const std::string_view code_text =
+        final == '~' ? body.substr(split + 1) : body.substr(0, split);
+    const std::string_view mod_text = split == std::string_view::npos ? std::string_view{}
+                                      : final == '~'                  ? body.substr(0, split)
+                                                                      : body.substr(split + 1);
+    const params code = read_params(code_text);
+    const params mod = read_params(mod_text);
+    if (!code.valid || !mod.valid || code_text.empty() ||
+        mod_text.find(';') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const unsigned mods = (mod.first > 0 ? static_cast<unsigned>(mod.first - 1) : 0) | extra;
+    const int ch = code.first == 0x7F ? 0x7F : unicode_to_cp437(static_cast<char32_t>(code.first));
+    if (ch <= 0) {
+        return std::nullopt;
+    }
+    const uint16_t plain = key_for_character(static_cast<uint8_t>(ch));
+    if (mods & (alt | 8)) {
+        return alt_key(plain);
+    }
+    if ((mods & ctrl) && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) {
+        return control_key(static_cast<unsigned char>(ch & 0x1F));
+    }
+    return plain;
+}
+
+parsed parse_csi(std::string_view s, unsigned extra) {
     // s starts with ESC [.
     if (s.size() < 3) {
         return {0, {}};
@@ -208,7 +261,7 @@ parsed parse_csi(std::string_view s) {
             return {0, {}};
         }
         if (s[3] >= 'A' && s[3] <= 'E') {
-            return {4, function_key(s[3] - 'A' + 1, 0)};
+            return {4, function_key(s[3] - 'A' + 1, extra)};
         }
         return {4, {}};
     }
@@ -238,27 +291,31 @@ parsed parse_csi(std::string_view s) {
         return {i, {}};
     }
     std::size_t length = i + 1;
+    if (final == 'u' || (final == '~' && body.starts_with("27;"))) {
+        return {length, other_key(body, final, extra)};
+    }
     if (!p.valid) {
         return {length, {}};
     }
+    const unsigned mods = p.mods | extra;
     switch (final) {
-    case '~': return {length, tilde_key(p.first, p.mods)};
-    case '$': return {length, tilde_key(p.first, p.mods | shift)};
-    case '^': return {length, tilde_key(p.first, p.mods | ctrl)};
-    case '@': return {length, tilde_key(p.first, p.mods | ctrl | shift)};
-    case 'a': return {length, pad_key(pad::up, shift)};
-    case 'b': return {length, pad_key(pad::down, shift)};
-    case 'c': return {length, pad_key(pad::right, shift)};
-    case 'd': return {length, pad_key(pad::left, shift)};
+    case '~': return {length, tilde_key(p.first, mods)};
+    case '$': return {length, tilde_key(p.first, mods | shift)};
+    case '^': return {length, tilde_key(p.first, mods | ctrl)};
+    case '@': return {length, tilde_key(p.first, mods | ctrl | shift)};
+    case 'a': return {length, pad_key(pad::up, shift | extra)};
+    case 'b': return {length, pad_key(pad::down, shift | extra)};
+    case 'c': return {length, pad_key(pad::right, shift | extra)};
+    case 'd': return {length, pad_key(pad::left, shift | extra)};
     default:
         if (p.first > 1) {
             return {length, {}};
         }
-        return {length, letter_key(final, p.mods)};
+        return {length, letter_key(final, mods)};
     }
 }
 
-parsed parse_ss3(std::string_view s) {
+parsed parse_ss3(std::string_view s, unsigned extra) {
     // s starts with ESC O.
     std::size_t i = 2;
     while (i < s.size() && (is_digit(s[i]) || s[i] == ';')) {
@@ -276,19 +333,19 @@ parsed parse_ss3(std::string_view s) {
         mods = p.mods ? p.mods : (p.first > 0 ? static_cast<unsigned>(p.first - 1) : 0);
     }
     switch (final) {
-    case 'a': return {i + 1, pad_key(pad::up, ctrl)};
-    case 'b': return {i + 1, pad_key(pad::down, ctrl)};
-    case 'c': return {i + 1, pad_key(pad::right, ctrl)};
-    case 'd': return {i + 1, pad_key(pad::left, ctrl)};
+    case 'a': return {i + 1, pad_key(pad::up, ctrl | extra)};
+    case 'b': return {i + 1, pad_key(pad::down, ctrl | extra)};
+    case 'c': return {i + 1, pad_key(pad::right, ctrl | extra)};
+    case 'd': return {i + 1, pad_key(pad::left, ctrl | extra)};
     default: break;
     }
     if (auto k = keypad_key(final)) {
-        return {i + 1, k};
+        return {i + 1, (extra & alt) ? alt_key(*k) : k};
     }
     if (static_cast<unsigned char>(final) < 0x20 || static_cast<unsigned char>(final) > 0x7E) {
         return {i, {}};
     }
-    return {i + 1, letter_key(final, mods)};
+    return {i + 1, letter_key(final, mods | extra)};
 }
 
 // A UTF-8 character at the start of s.
@@ -332,27 +389,10 @@ uint16_t control_key(unsigned char c) {
     }
 }
 
-// One key (or a dropped sequence) from the start of s; `whole` says that no
-// more bytes will come for it.
-parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
+// A typed character (not Esc) at the start of s: a control key, ASCII, or
+// UTF-8 (Latin-1 outside a UTF-8 locale).
+parsed parse_character(const key_decoder& d, std::string_view s, bool whole) {
     auto c = static_cast<unsigned char>(s[0]);
-    if (c == 0x1B) {
-        if (s.size() == 1) {
-            return whole ? parsed{1, key_for_character(0x1B)} : parsed{0, {}};
-        }
-        parsed p{0, {}};
-        if (s[1] == '[') {
-            p = parse_csi(s);
-        } else if (s[1] == 'O') {
-            p = parse_ss3(s);
-        } else {
-            return {1, key_for_character(0x1B)};
-        }
-        if (p.length == 0 && whole) {
-            return {1, key_for_character(0x1B)};
-        }
-        return p;
-    }
     if (c < 0x20 || c == 0x7F) {
         return {1, control_key(c)};
     }
@@ -370,6 +410,60 @@ parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
         return {s.size(), {}};
     }
     return p;
+}
+
+bool introduces_sequence(char c) {
+    return c == '[' || c == 'O';
+}
+
+parsed parse_sequence(std::string_view s, unsigned extra) {
+    return s[1] == '[' ? parse_csi(s, extra) : parse_ss3(s, extra);
+}
+
+constexpr uint16_t esc_key = 0x011B;
+
+// Esc and what follows it at once: a lone Esc, a key sequence, or Alt and a
+// key. Terminals send Alt and a key as Esc followed by the key, so Esc and a
+// character that arrive together are that Alt key, never the Esc key; rxvt
+// and the Linux console put Esc before a whole sequence (Esc Esc [ A is
+// Alt-Up). An unfinished sequence that the terminal left as it is is Alt and
+// its second byte.
+parsed parse_escape(const key_decoder& d, std::string_view s, bool whole) {
+    if (s.size() == 1) {
+        return whole ? parsed{1, esc_key} : parsed{0, {}};
+    }
+    if (introduces_sequence(s[1])) {
+        parsed p = parse_sequence(s, 0);
+        if (p.length == 0 && whole) {
+            return {2, alt_key(key_for_character(static_cast<uint8_t>(s[1])))};
+        }
+        return p;
+    }
+    if (s[1] == '\x1b') {
+        if (s.size() > 2 && introduces_sequence(s[2])) {
+            parsed p = parse_sequence(s.substr(1), alt);
+            if (p.length != 0) {
+                return {p.length + 1, p.key};
+            }
+        } else if (s.size() > 2) {
+            return {2, alt_key(esc_key)};
+        }
+        return whole ? parsed{2, alt_key(esc_key)} : parsed{0, {}};
+    }
+    parsed p = parse_character(d, s.substr(1), whole);
+    if (p.length == 0) {
+        return p;
+    }
+    return {p.length + 1, p.key ? alt_key(*p.key) : std::nullopt};
+}
+
+// One key (or a dropped sequence) from the start of s; `whole` says that no
+// more bytes will come for it.
+parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
+    if (s[0] == '\x1b') {
+        return parse_escape(d, s, whole);
+    }
+    return parse_character(d, s, whole);
 }
 
 void drain(key_decoder& d, bool whole, std::vector<uint16_t>& keys) {
@@ -404,6 +498,8 @@ uint16_t key_for_character(uint8_t ch) {
 
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
                       std::vector<uint16_t>& keys) {
+    // What waited longer than the Esc delay was typed on its own.
+    key_decoder_expire(decoder, now_ms, keys);
     decoder.pending.append(bytes);
     decoder.pending_since = now_ms;
     drain(decoder, false, keys);

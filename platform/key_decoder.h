@@ -2,11 +2,14 @@
 // delivers them: scan code x 256 + character code (character 0 for an
 // extended key). It knows the sequences of xterm (both cursor-key modes and
 // the keypad's application mode), tmux and screen, the Linux console and
-// rxvt, the generic CSI n ~ and CSI 1;m X forms with Shift, Alt and Ctrl, Alt
-// as an Esc prefix, and UTF-8 typed characters (turned into code page 437).
-// Unknown or invalid sequences are dropped. A lone Esc is delivered once the
-// terminal has been quiet for the Esc delay; the caller supplies the time, so
-// the decoder never reads a clock.
+// rxvt, the generic CSI n ~ and CSI 1;m X forms with Shift, Alt and Ctrl,
+// xterm's modified other keys (CSI 27;m;c ~ and CSI c;m u), and UTF-8 typed
+// characters (turned into code page 437). Esc followed at once by a
+// character or a key's sequence is Alt and that key, the PC's extended key
+// (Alt-X is 2D00h), never the Esc key. Unknown or invalid sequences are
+// dropped. A lone Esc is delivered once the terminal has been quiet for the
+// Esc delay; the caller supplies the time, so the decoder never reads a
+// clock.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,9 @@ struct key_decoder {
     bool utf8 = true; // typed bytes are UTF-8; else each byte is a Latin-1 character
 };
 
-// Feeds bytes that arrived at now_ms and appends every completed key.
+// Feeds bytes that arrived at now_ms and appends every completed key. What
+// was pending for longer than the Esc delay is finished first, as
+// key_decoder_expire would.
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
                       std::vector<uint16_t>& keys);
 

@@ -472,3 +472,21 @@ TEST_F(WindowEngine, AViewOnlyListScrollsItsView) {
 }
 
 } // namespace
+
+// Each list's frame shows its own indicators: the students list keeps its
+// "PgDn" when the window is run again with the programs list active, whose
+// own flags had "PgDn" shown already.
+TEST_F(TwoLists, EachFrameShowsItsOwnIndicatorsWhenTheOtherListIsActive) {
+    students.item_count = 25;
+    programs.item_count = 25;
+    {
+        key_script run({bios::right, bios::esc});
+        win_run(members);
+    }
+    ASSERT_EQ(members.current_list, 2);
+    key_script again({bios::esc});
+    win_run(members);
+    const screen_shot& start = again.shots.at(0);
+    EXPECT_EQ(start.text(23, 32, 8), "End\xC4PgDn");
+    EXPECT_EQ(start.text(23, 71, 8), "End\xC4PgDn");
+}

@@ -76,11 +76,63 @@ const decoder_case cases[] = {
      "\xC3"
      "a",
      {0x1E61}},
-    // Esc alone, and Esc followed by what starts no sequence.
+    // Esc alone; Esc and a key at once is Alt and that key (xterm, rxvt,
+    // tmux and the Linux console send Alt-X as Esc x).
     {"lone Esc", "\x1b", {0x011B}},
-    {"Esc Esc", "\x1b\x1b", {0x011B, 0x011B}},
-    {"Esc then x", "\x1bx", {0x011B, 0x2D78}},
-    {"Esc then up", "\x1b\x1b[A", {0x011B, 0x4800}},
+    {"alt-a",
+     "\x1b"
+     "a",
+     {0x1E00}},
+    {"alt-shift-a",
+     "\x1b"
+     "A",
+     {0x1E00}},
+    {"alt-x", "\x1bx", {0x2D00}},
+    {"alt-j", "\x1bj", {0x2400}},
+    {"alt-1",
+     "\x1b"
+     "1",
+     {0x7800}},
+    {"alt-9",
+     "\x1b"
+     "9",
+     {0x8000}},
+    {"alt-0",
+     "\x1b"
+     "0",
+     {0x8100}},
+    {"alt-minus", "\x1b-", {0x8200}},
+    {"alt-equals", "\x1b=", {0x8300}},
+    {"alt-shift-1", "\x1b!", {0x7800}},
+    {"alt-space", "\x1b ", {0x3900}},
+    {"alt-enter", "\x1b\r", {0x1C00}},
+    {"alt-tab", "\x1b\t", {0xA500}},
+    {"alt-backspace", "\x1b\x7f", {0x0E00}},
+    {"alt-esc", "\x1b\x1b", {0x0100}},
+    {"alt-[ left unfinished", "\x1b[", {0x1A00}},
+    {"alt-O left unfinished", "\x1bO", {0x1800}},
+    {"alt and a character without a scan code",
+     "\x1b\xC3\xA9"
+     "a",
+     {0x1E61}},
+    {"alt-x then a letter", "\x1bxy", {0x2D00, 0x1579}},
+    // xterm's modifyOtherKeys and CSI u forms.
+    {"xterm other keys alt-a", "\x1b[27;3;97~", {0x1E00}},
+    {"xterm other keys alt-5", "\x1b[27;3;53~", {0x7C00}},
+    {"xterm other keys ctrl-a", "\x1b[27;5;97~", {0x1E01}},
+    {"CSI u alt-x", "\x1b[120;3u", {0x2D00}},
+    {"CSI u meta-x", "\x1b[120;9u", {0x2D00}},
+    {"CSI u shift-a", "\x1b[65;2u", {0x1E41}},
+    {"CSI u without a character", "\x1b[;3ua", {0x1E61}},
+    // Alt with function and cursor keys: xterm's modifier 3, rxvt's Esc prefix.
+    {"rxvt alt-up", "\x1b\x1b[A", {0x9800}},
+    {"rxvt alt-down SS3", "\x1b\x1bOB", {0xA000}},
+    {"rxvt alt-F1", "\x1b\x1b[11~", {0x6800}},
+    {"rxvt alt-F10", "\x1b\x1b[21~", {0x7100}},
+    {"alt-F1 SS3 prefixed", "\x1b\x1bOP", {0x6800}},
+    {"linux console alt-F1 prefixed", "\x1b\x1b[[A", {0x6800}},
+    {"rxvt alt-home", "\x1b\x1b[7~", {0x9700}},
+    {"alt-esc then a letter", "\x1b\x1bq", {0x0100, 0x1071}},
     // xterm normal and application cursor keys, tmux, screen.
     {"up CSI", "\x1b[A", {0x4800}},
     {"down CSI", "\x1b[B", {0x5000}},
@@ -131,6 +183,8 @@ const decoder_case cases[] = {
     {"ctrl-pgup", "\x1b[5;5~", {0x8400}},
     {"ctrl-pgdn", "\x1b[6;5~", {0x7600}},
     {"alt-up", "\x1b[1;3A", {0x9800}},
+    {"alt-left", "\x1b[1;3D", {0x9B00}},
+    {"alt-pgdn", "\x1b[6;3~", {0xA100}},
     {"meta-down", "\x1b[1;9B", {0xA000}},
     {"shift-up is up", "\x1b[1;2A", {0x4800}},
     // rxvt's own modifier forms.
@@ -183,13 +237,46 @@ TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
     EXPECT_EQ(key_decoder_timeout(d, 130), -1);
 }
 
-TEST(KeyDecoder, EscThenBracketTypedSlowlyIsTwoKeys) {
+// Esc typed on its own, then a key after the Esc delay: the Esc key and
+// that key, whether the caller lets the delay expire or only feeds the next
+// bytes late.
+TEST(KeyDecoder, EscTypedSlowlyThenAKeyIsEscAndTheKey) {
+    struct slow_case {
+        const char* name;
+        std::string after;
+        bool expire_between;
+        std::vector<uint16_t> keys;
+    };
+    const slow_case cases[] = {
+        {"letter, delay expired", "x", true, {0x011B, 0x2D78}},
+        {"letter, fed late", "x", false, {0x011B, 0x2D78}},
+        {"bracket and letter", "[A", true, {0x011B, 0x1A5B, 0x1E41}},
+        {"cursor key fed late", "\x1b[A", false, {0x011B, 0x4800}},
+        {"Esc again", "\x1b", true, {0x011B, 0x011B}},
+    };
+    for (const slow_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_decoder d;
+        std::vector<uint16_t> keys;
+        key_decoder_feed(d, "\x1b", 100, keys);
+        if (c.expire_between) {
+            key_decoder_expire(d, 200, keys);
+        }
+        key_decoder_feed(d, c.after, 300, keys);
+        key_decoder_expire(d, 400, keys);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+// Within the Esc delay the next byte still belongs to the Esc.
+TEST(KeyDecoder, EscAndALetterWithinTheDelayIsAlt) {
     key_decoder d;
+    d.esc_delay_ms = 25;
     std::vector<uint16_t> keys;
-    key_decoder_feed(d, "\x1b[", 100, keys);
-    key_decoder_expire(d, 200, keys);
-    key_decoder_feed(d, "A", 300, keys);
-    EXPECT_EQ(keys, (std::vector<uint16_t>{0x011B, 0x1A5B, 0x1E41}));
+    key_decoder_feed(d, "\x1b", 100, keys);
+    key_decoder_expire(d, 120, keys);
+    key_decoder_feed(d, "a", 124, keys);
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x1E00});
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedWithoutWaitingForever) {
