@@ -81,7 +81,8 @@ uint16_t form_edit(input_field*& first, int& field_number, const char* exit_char
 
     prepare_fields(first);
     if (form.count == 0) {
-        vid_set_cursor_shape(saved_shape >> 8, saved_shape & 0xFF);
+        vid_set_cursor_shape(static_cast<uint8_t>(saved_shape >> 8),
+                             static_cast<uint8_t>(saved_shape & 0xFF));
         return 0;
     }
     int number = field_number >= 1 && field_number <= form.count ? field_number : 1;
@@ -102,7 +103,8 @@ uint16_t form_edit(input_field*& first, int& field_number, const char* exit_char
             number = number < form.count ? number + 1 : 1;
         }
     }
-    vid_set_cursor_shape(saved_shape >> 8, saved_shape & 0xFF);
+    vid_set_cursor_shape(static_cast<uint8_t>(saved_shape >> 8),
+                         static_cast<uint8_t>(saved_shape & 0xFF));
     first = form.first;
     field_number = number;
     return key;

@@ -131,8 +131,8 @@ void measure(const markup_event& e) {
         layout.longest_word = min_longest_word;
         break;
     case markup_event_kind::word:
-        layout.longest_word = std::max<uint16_t>(layout.longest_word, e.word.size());
-        layout.total += e.word.size() + 1;
+        layout.longest_word = std::max(layout.longest_word, static_cast<uint16_t>(e.word.size()));
+        layout.total = static_cast<uint16_t>(layout.total + e.word.size() + 1);
         break;
     case markup_event_kind::title_closed: layout.has_title = 1; break;
     case markup_event_kind::title_part_done:

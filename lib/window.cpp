@@ -256,7 +256,7 @@ bool win_run(WindowRecord& w, ItemSupplier supplier) {
     const bool marked = any_marked(w);
     w.current_list = static_cast<int16_t>(engine.last_active);
     vid_set_cursor(cursor >> 8, cursor & 0xFF);
-    vid_set_cursor_shape(shape >> 8, shape & 0xFF);
+    vid_set_cursor_shape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape & 0xFF));
     set_attr(saved_attr);
     return marked;
 }

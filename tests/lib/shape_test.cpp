@@ -41,9 +41,9 @@ TEST(ShapeRule, EndsForEveryBoxOfUpTo2000CharactersAnd24Breaks) {
     // Includes the inputs on which the reciprocal's iteration cycles, such as
     // (2, 2, 6) and (2, 0, 14). Each width stays within one of the real
     // value, so a cycle is left at a value next to the true reciprocal.
-    for (int n = 1; n <= 2000; ++n) {
-        for (int t = 0; t <= 2; ++t) {
-            for (int k = 0; k <= 24; ++k) {
+    for (uint16_t n = 1; n <= 2000; ++n) {
+        for (uint16_t t = 0; t <= 2; ++t) {
+            for (uint16_t k = 0; k <= 24; ++k) {
                 const double real = real_shape(n, t, k);
                 const uint16_t s = shape_rule(n, t, k);
                 if (std::abs(s - std::floor(real)) > 1.0) {
@@ -60,7 +60,8 @@ TEST(ShapeRule, EndsForCountsFarBeyondAnyText) {
     // converge they end, and nothing of one call carries over to the next.
     EXPECT_EQ(shape_rule(65535, 0, 0), std::floor(real_shape(65535, 0, 0)));
     for (const auto [n, t, k] :
-         {std::array{1, 0, 65535}, std::array{65535, 2, 65535}, std::array{2, 0, 32326}}) {
+         {std::array<uint16_t, 3>{1, 0, 65535}, std::array<uint16_t, 3>{65535, 2, 65535},
+          std::array<uint16_t, 3>{2, 0, 32326}}) {
         SCOPED_TRACE(testing::Message() << "n=" << n << " t=" << t << " k=" << k);
         const uint16_t first = shape_rule(n, t, k);
         EXPECT_EQ(shape_rule(13, 0, 0), 10);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST_F(NetwareShell, VolumeStatisticsFailForMissingVolumes) {
     env.set("NW_VOLUMES", "SYS=" + tmp.str() + "/sys:GONE=" + tmp.str() +
                               "/gone:FILE=" + tmp.str() + "/sys/PUBLIC.TXT");
     // A missing directory, a file instead of a directory, beyond the list.
-    for (std::uint8_t volume : {1, 2, 3, 255}) {
+    for (std::uint8_t volume : std::initializer_list<std::uint8_t>{1, 2, 3, 255}) {
         SCOPED_TRACE(int(volume));
         bytes reply(28, 0xEE);
         EXPECT_NE(nw_get_volume_statistics(volume, reply), nw_ok);

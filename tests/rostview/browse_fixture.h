@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ inline void expect_rows(const std::vector<std::string>& actual,
 // The words of the box on the screen (notice, help or error style),
 // joined by single blanks; empty without a box.
 inline std::string box_words() {
-    for (uint8_t attribute : {0x30, 0x20, 0x4F}) {
+    for (uint8_t attribute : std::initializer_list<uint8_t>{0x30, 0x20, 0x4F}) {
         const auto box = find_box(attribute);
         if (!box) continue;
         std::string words;
