@@ -247,14 +247,14 @@ TEST(KeyDecoder, EscTypedSlowlyThenAKeyIsEscAndTheKey) {
         bool expire_between;
         std::vector<uint16_t> keys;
     };
-    const slow_case cases[] = {
+    const slow_case slow_cases[] = {
         {"letter, delay expired", "x", true, {0x011B, 0x2D78}},
         {"letter, fed late", "x", false, {0x011B, 0x2D78}},
         {"bracket and letter", "[A", true, {0x011B, 0x1A5B, 0x1E41}},
         {"cursor key fed late", "\x1b[A", false, {0x011B, 0x4800}},
         {"Esc again", "\x1b", true, {0x011B, 0x011B}},
     };
-    for (const slow_case& c : cases) {
+    for (const slow_case& c : slow_cases) {
         SCOPED_TRACE(c.name);
         key_decoder d;
         std::vector<uint16_t> keys;
