@@ -43,6 +43,19 @@ workstation_state& screen() {
     return workstation();
 }
 
+void record_scroll(workstation_state& ws, rect r, int lines, bool up, uint8_t attribute) {
+    if (ws.scroll_count == ws.scrolls.size()) {
+        ws.scroll_count = 0;
+        ws.scrolls_lost = true;
+    }
+    if (!ws.scrolls_lost) {
+        ws.scrolls[ws.scroll_count++] = {
+            static_cast<uint8_t>(r.top), static_cast<uint8_t>(r.left),
+            static_cast<uint8_t>(r.bottom), static_cast<uint8_t>(r.right),
+            static_cast<uint8_t>(lines), up, attribute};
+    }
+}
+
 void scroll(bool up, uint8_t lines, uint8_t attribute, rect r) {
     workstation_state& ws = screen();
     if (r.top > r.bottom || r.left > r.right) {
@@ -55,6 +68,7 @@ void scroll(bool up, uint8_t lines, uint8_t attribute, rect r) {
         r.right == video_columns - 1) {
         ws.shell_screen = false;
     }
+    record_scroll(ws, r, n, up, attribute);
     if (up) {
         for (int row = r.top; row + n <= r.bottom; ++row) {
             copy_row(ws, row + n, row, r.left, r.right);
@@ -100,6 +114,15 @@ void video_retrace_wait() {
 
 void video_memory_written() {
     backend().touched();
+}
+
+std::vector<video_scroll> video_take_scrolls() {
+    workstation_state& ws = workstation();
+    std::vector<video_scroll> taken(ws.scrolls.begin(),
+                                    ws.scrolls.begin() + static_cast<std::ptrdiff_t>(ws.scroll_count));
+    ws.scroll_count = 0;
+    ws.scrolls_lost = false;
+    return taken;
 }
 
 video_mode_info bios_get_mode() {

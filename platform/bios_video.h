@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 inline constexpr int video_rows = 25;
 inline constexpr int video_columns = 80;
@@ -57,6 +58,20 @@ void bios_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                     uint8_t right);
 void bios_scroll_down(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                       uint8_t right);
+
+// A rectangle moved by the BIOS scroll service, recorded for the terminal so
+// that it can scroll the same rows instead of drawing them again.
+struct video_scroll {
+    uint8_t top, left, bottom, right; // 0-based, inclusive, clipped to the screen
+    uint8_t lines;                    // rows moved; the whole height: the rectangle blanked
+    bool up;
+    uint8_t attribute; // of the blank rows
+};
+
+// The scrolls since the last call, oldest first. At most a few dozen are
+// kept; when more come between two pictures none is (the terminal then
+// draws the rows).
+std::vector<video_scroll> video_take_scrolls();
 
 // 08h: attribute x 256 + character of the cell under the cursor.
 uint16_t bios_read_char_attr();

@@ -1,56 +1,40 @@
 #include "platform/presenter.h"
 
 #include "platform/cp437.h"
+#include "platform/presenter_moves.h"
 
 #include <algorithm>
 
 namespace {
 
-// PC colour order (blue 1, green 2, cyan 3, red 4, ...) to ANSI order.
-constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int screen_cells = video_rows * video_columns;
 
-void append_number(std::string& out, int n) {
-    out += std::to_string(n);
+// Blank runs shorter than this go out as blanks.
+constexpr int shortest_erase = 6;
+
+bool blank(uint16_t cell) {
+    auto ch = static_cast<uint8_t>(cell & 0xFF);
+    return ch == ' ' || ch == 0 || ch == 0xFF;
 }
 
-void move_to(presenter& p, int row, int column, std::string& out) {
-    if (p.row == row && p.column == column) {
-        return;
-    }
-    out += "\x1b[";
-    append_number(out, row + 1);
-    out += ';';
-    append_number(out, column + 1);
-    out += 'H';
-    p.row = row;
-    p.column = column;
+uint32_t* row_of(presenter& p, int row) {
+    return p.shown.data() + row * video_columns;
 }
 
-void set_attribute(presenter& p, uint8_t attribute, const presenter_caps& caps, std::string& out) {
-    if (p.attribute != attribute) {
-        out += caps.default_07 && attribute == 0x07 ? "\x1b[0m"
-                                                    : attribute_sgr(attribute, caps.colour);
-        p.attribute = attribute;
-    }
-}
-
-uint16_t cell_at(const uint8_t* video, int index) {
-    return static_cast<uint16_t>(video[index * 2 + 1] << 8 | video[index * 2]);
-}
-
-// The monochrome adapter shows nothing for a black-on-black cell.
-bool invisible(uint8_t attribute, bool colour) {
-    return !colour && (attribute & 0x77) == 0;
+// The row's cells as the terminal shows them, for rewriting on the way;
+// none on the normal screen before the first clear, where the terminal
+// still shows the user's lines.
+const uint32_t* known_row(presenter& p, int row) {
+    return p.shell ? nullptr : row_of(p, row);
 }
 
 void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps,
               std::string& out) {
-    auto attribute = static_cast<uint8_t>(cell >> 8);
-    auto ch = static_cast<uint8_t>(cell & 0xFF);
-    move_to(p, index / video_columns, index % video_columns, out);
-    set_attribute(p, attribute, caps, out);
-    append_glyph(out, invisible(attribute, caps.colour) ? ' ' : ch, caps.utf8);
-    p.shown[index] = cell;
+    int row = index / video_columns;
+    move_to(p, row, index % video_columns, known_row(p, row), caps, out);
+    set_attribute(p, static_cast<uint8_t>(cell >> 8), caps, out);
+    append_cell_glyph(out, cell, caps);
+    p.shown[static_cast<std::size_t>(index)] = cell;
     // After the last column the terminal's cursor waits to wrap: its position
     // is not to be trusted.
     if (++p.column == video_columns) {
@@ -59,31 +43,231 @@ void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps
     }
 }
 
-// Block for a tall cursor (the insert shape), underline for a short one.
-int cursor_shape(const cursor_info& c) {
-    return c.end_line - c.start_line + 1 > 2 ? 2 : 4;
+// A fresh picture: a reset and one erase of the whole terminal, in the
+// attribute of most of the picture's blanks when an erase can give it.
+void clear_for_repaint(presenter& p, const uint8_t* video, const presenter_caps& caps,
+                       std::string& out) {
+    std::array<int, 256> blanks{};
+    for (int i = 0; i < screen_cells; ++i) {
+        uint16_t cell = cell_at(video, i);
+        if (blank(cell)) {
+            ++blanks[cell >> 8];
+        }
+    }
+    int best = -1;
+    for (int a = 0; a < 256; ++a) {
+        if (erase_gives(static_cast<uint8_t>(a), caps) && (best < 0 || blanks[a] > blanks[best])) {
+            best = a;
+        }
+    }
+    uint32_t fill = unknown_cell;
+    p.attribute = -1;
+    if (best >= 0) {
+        set_attribute(p, static_cast<uint8_t>(best), caps, out);
+        fill = static_cast<uint32_t>(best << 8 | ' ');
+    } else {
+        out += "\x1b[0m";
+    }
+    out += "\x1b[H\x1b[2J";
+    p.shown.fill(fill);
+    p.row = p.column = 0;
 }
 
-bool cursor_hidden(const cursor_info& c) {
-    return (c.start_line & 0x20) != 0 || c.row >= video_rows || c.column >= video_columns;
+void append_csi(std::string& out, int n, char final) {
+    out += "\x1b[";
+    append_number(out, n);
+    out += final;
 }
 
-// The teletype's line feed on the terminal: down one row, keeping the column,
-// the terminal scrolling at its bottom row. The terminal's own colours first,
-// so that a scrolled-in line is blank in them.
-void teletype_down(presenter& p, const presenter_caps& caps, std::string& out) {
-    set_attribute(p, 0x07, caps, out);
-    out += p.column == 0 ? "\n"
-                         : "\x1b"
-                           "D";
-    if (++p.row < video_rows) {
+// The terminal moves whole rows: worth it when the cells of those rows
+// outside the scrolled rectangle mostly stay as they are (a frame's sides).
+bool whole_rows_fit(const presenter& p, const video_scroll& s) {
+    int changed = 0;
+    int height = s.bottom - s.top + 1;
+    for (int r = s.top; r + s.lines <= s.bottom; ++r) {
+        int from = s.up ? r + s.lines : r;
+        int to = s.up ? r : r + s.lines;
+        for (int c = 0; c < video_columns; ++c) {
+            if ((c < s.left || c > s.right) &&
+                p.shown[static_cast<std::size_t>(from * video_columns + c)] !=
+                    p.shown[static_cast<std::size_t>(to * video_columns + c)]) {
+                ++changed;
+            }
+        }
+    }
+    return changed * 4 < (height - s.lines) * (s.right - s.left + 1);
+}
+
+// The terminal scrolls rows top to bottom as the BIOS scrolled the rectangle.
+bool scroll_rows(presenter& p, const video_scroll& s, const presenter_caps& caps,
+                 std::string& out) {
+    int n = s.lines;
+    if (caps.terminal.scroll_region) {
+        out += "\x1b[";
+        append_number(out, s.top + 1);
+        out += ';';
+        append_number(out, s.bottom + 1);
+        out += 'r';
+        append_csi(out, n, s.up ? 'S' : 'T');
+        out += "\x1b[r";
+    } else if (caps.terminal.insert_delete_lines) {
+        int gone = s.up ? s.top : s.bottom - n + 1;
+        int opened = s.up ? s.bottom - n + 1 : s.top;
+        move_to(p, gone, 0, nullptr, caps, out);
+        append_csi(out, n, 'M');
+        p.row = p.column = -1;
+        move_to(p, opened, 0, nullptr, caps, out);
+        append_csi(out, n, 'L');
+    } else {
+        return false;
+    }
+    p.row = p.column = -1;
+    return true;
+}
+
+void apply_scroll(presenter& p, const video_scroll& s, const presenter_caps& caps,
+                  std::string& out) {
+    int height = s.bottom - s.top + 1;
+    bool fills = erase_gives(s.attribute, caps);
+    uint32_t fill = fills ? static_cast<uint32_t>(s.attribute << 8 | ' ') : unknown_cell;
+    if (s.lines >= height) {
+        // The whole screen blanked in one attribute: one erase.
+        if (fills && height == video_rows && s.left == 0 && s.right == video_columns - 1) {
+            set_attribute(p, s.attribute, caps, out);
+            out += "\x1b[H\x1b[2J";
+            p.row = p.column = 0;
+            p.shown.fill(fill);
+        }
         return;
     }
-    p.row = video_rows - 1;
-    auto blank = static_cast<uint16_t>(
-        (p.shown[static_cast<std::size_t>(p.row * video_columns + p.column)] & 0xFF00) | ' ');
-    std::copy(p.shown.begin() + video_columns, p.shown.end(), p.shown.begin());
-    std::fill(p.shown.end() - video_columns, p.shown.end(), blank);
+    if (!whole_rows_fit(p, s)) {
+        return;
+    }
+    if (fills) {
+        set_attribute(p, s.attribute, caps, out);
+    }
+    if (!scroll_rows(p, s, caps, out)) {
+        return;
+    }
+    auto first = p.shown.begin() + s.top * video_columns;
+    auto last = p.shown.begin() + (s.bottom + 1) * video_columns;
+    std::ptrdiff_t moved = s.lines * video_columns;
+    if (s.up) {
+        std::copy(first + moved, last, first);
+        std::fill(last - moved, last, fill);
+    } else {
+        std::copy_backward(first, last - moved, last);
+        std::fill(first, first + moved, fill);
+    }
+}
+
+// Cells from `column` on that equal the cell there; stops at the row's end.
+int run_length(const uint8_t* video, int row, int column) {
+    int start = row * video_columns + column;
+    uint16_t cell = cell_at(video, start);
+    int n = 1;
+    while (column + n < video_columns && cell_at(video, start + n) == cell) {
+        ++n;
+    }
+    return n;
+}
+
+// Blanks from `column` on as one erase: EL when they reach the end of the
+// row, else ECH over the first `changed` of the `length`.
+bool erase_run(presenter& p, const uint8_t* video, int row, int column, int length, int changed,
+               const presenter_caps& caps, std::string& out) {
+    uint16_t cell = cell_at(video, row * video_columns + column);
+    auto attribute = static_cast<uint8_t>(cell >> 8);
+    if (!blank(cell) || !erase_gives(attribute, caps)) {
+        return false;
+    }
+    bool to_end = column + length == video_columns && caps.terminal.erase_line && changed > 2;
+    if (!to_end && (changed < shortest_erase || !caps.terminal.erase_chars)) {
+        return false;
+    }
+    length = to_end ? length : changed;
+    move_to(p, row, column, row_of(p, row), caps, out);
+    set_attribute(p, attribute, caps, out);
+    if (to_end) {
+        out += "\x1b[K";
+    } else {
+        append_csi(out, length, 'X');
+    }
+    std::fill_n(row_of(p, row) + column, length, static_cast<uint32_t>(attribute << 8 | ' '));
+    return true;
+}
+
+// A run of one character in one attribute as the character and a repeat.
+bool repeat_run(presenter& p, const uint8_t* video, int row, int column, int length,
+                const presenter_caps& caps, std::string& out) {
+    uint16_t cell = cell_at(video, row * video_columns + column);
+    std::string glyph;
+    append_cell_glyph(glyph, cell, caps);
+    std::string repeat = "\x1b[";
+    append_number(repeat, length - 1);
+    repeat += 'b';
+    if (!caps.terminal.repeat_char ||
+        glyph.size() * static_cast<std::size_t>(length - 1) <= repeat.size() + 2) {
+        return false;
+    }
+    put_cell(p, row * video_columns + column, cell, caps, out);
+    out += repeat;
+    std::fill_n(row_of(p, row) + column, length, cell);
+    p.column = column + length;
+    // Some terminals (libvterm) leave a repeat that stops at the last column
+    // waiting to wrap, as if it had filled it: the position is not trusted.
+    if (p.column >= video_columns - 1) {
+        p.row = p.column = -1;
+    }
+    return true;
+}
+
+void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps& caps,
+              std::string& out) {
+    const uint32_t* shown = row_of(p, row);
+    for (int c = 0; c < video_columns;) {
+        uint16_t cell = cell_at(video, row * video_columns + c);
+        if (shown[c] == cell) {
+            ++c;
+            continue;
+        }
+        int length = run_length(video, row, c);
+        int changed = length;
+        while (shown[c + changed - 1] == cell) {
+            --changed;
+        }
+        // Erases and repeats would also reach the user's lines before the first clear.
+        if (!p.shell && (erase_run(p, video, row, c, length, changed, caps, out) ||
+                         repeat_run(p, video, row, c, changed, caps, out))) {
+            c += length;
+            continue;
+        }
+        put_cell(p, row * video_columns + c, cell, caps, out);
+        ++c;
+    }
+}
+
+void present_cursor(presenter& p, const cursor_info& cursor, const presenter_caps& caps,
+                    bool hidden_while_drawing, std::string& out) {
+    bool hidden = cursor_hidden(cursor);
+    int shape = cursor_shape(cursor);
+    if (!hidden) {
+        int row = cursor.row;
+        move_to(p, row, cursor.column, known_row(p, row), caps, out);
+        if (caps.cursor_shapes && p.cursor_shape != shape) {
+            out += "\x1b[";
+            append_number(out, shape);
+            out += " q";
+            p.cursor_shape = shape;
+        }
+        out += "\x1b[?25h";
+    } else if (!hidden_while_drawing) {
+        out += "\x1b[?25l";
+    }
+    p.cursor_visible = !hidden;
+    p.cursor_known = true;
+    p.cursor_row = cursor.row;
+    p.cursor_column = cursor.column;
 }
 
 } // namespace
@@ -123,58 +307,9 @@ void append_glyph(std::string& out, uint8_t ch, bool utf8) {
     cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
 }
 
-void present_shell_start(presenter& p, const uint8_t* video, const cursor_info& cursor,
-                         bool rows_agree) {
-    p = presenter{};
-    for (int i = 0; i < video_rows * video_columns; ++i) {
-        p.shown[static_cast<std::size_t>(i)] = cell_at(video, i);
-    }
-    p.valid = true;
-    p.shell = true;
-    p.rows_agree = rows_agree;
-    p.attribute = 0x07;
-    p.row = p.cursor_row = std::min<int>(cursor.row, video_rows - 1);
-    p.column = p.cursor_column = std::min<int>(cursor.column, video_columns - 1);
-    p.cursor_known = true;
-    p.cursor_visible = !cursor_hidden(cursor);
-    p.cursor_shape = cursor_shape(cursor);
-}
-
-void present_teletype(presenter& p, uint16_t cell, const presenter_caps& caps, std::string& out) {
-    auto ch = static_cast<uint8_t>(cell & 0xFF);
-    auto attribute = static_cast<uint8_t>(cell >> 8);
-    switch (ch) {
-    case 0x07: out += '\a'; break;
-    case 0x08:
-        if (p.column > 0) {
-            out += '\b';
-            --p.column;
-        }
-        break;
-    case 0x0D:
-        out += '\r';
-        p.column = 0;
-        break;
-    case 0x0A: teletype_down(p, caps, out); break;
-    default:
-        set_attribute(p, attribute, caps, out);
-        append_glyph(out, invisible(attribute, caps.colour) ? ' ' : ch, caps.utf8);
-        p.shown[static_cast<std::size_t>(p.row * video_columns + p.column)] = cell;
-        // The teletype moves to the next row at once; the terminal would wait
-        // for the next character and wrap differently before a line break.
-        if (++p.column == video_columns) {
-            out += '\r';
-            p.column = 0;
-            teletype_down(p, caps, out);
-        }
-        break;
-    }
-    p.cursor_row = p.row;
-    p.cursor_column = p.column;
-}
-
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
-                   const presenter_caps& caps, std::string& out) {
+                   const presenter_caps& caps, std::string& out,
+                   std::span<const video_scroll> scrolls) {
     // Without the terminal's rows nothing can be drawn in place over the
     // user's lines; the buffer is shown when the program clears the screen.
     if (p.shell && !p.rows_agree) {
@@ -193,48 +328,28 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
         out += "\x1b[?25l";
     }
     std::size_t cells_begin = out.size();
-    for (int i = 0; i < video_rows * video_columns; ++i) {
-        uint16_t cell = cell_at(video, i);
-        if (repaint || p.shown[i] != cell) {
-            put_cell(p, i, cell, caps, out);
+    if (repaint) {
+        clear_for_repaint(p, video, caps, out);
+    } else if (!p.shell) {
+        for (const video_scroll& s : scrolls) {
+            apply_scroll(p, s, caps, out);
         }
+    }
+    for (int row = 0; row < video_rows; ++row) {
+        draw_row(p, video, row, caps, out);
     }
     p.valid = true;
     bool cells_changed = out.size() != cells_begin;
     bool hidden = cursor_hidden(cursor);
-    int shape = cursor_shape(cursor);
     bool cursor_changed =
         !p.cursor_known || hidden == p.cursor_visible ||
         (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
-                     (caps.cursor_shapes && p.cursor_shape != shape)));
+                     (caps.cursor_shapes && p.cursor_shape != cursor_shape(cursor))));
     if (!cells_changed && !cursor_changed) {
         out.resize(cells_start);
         return;
     }
-    if (!hidden) {
-        move_to(p, cursor.row, cursor.column, out);
-        if (caps.cursor_shapes && p.cursor_shape != shape) {
-            out += "\x1b[";
-            append_number(out, shape);
-            out += " q";
-            p.cursor_shape = shape;
-        }
-        out += "\x1b[?25h";
-    } else if (!hide_while_drawing) {
-        out += "\x1b[?25l";
-    }
-    p.cursor_visible = !hidden;
-    p.cursor_known = true;
-    p.cursor_row = cursor.row;
-    p.cursor_column = cursor.column;
-}
-
-void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& out) {
-    if (!p.valid || p.asked_to_enlarge || (p.shell && !p.rows_agree)) {
-        return;
-    }
-    move_to(p, std::min<int>(cursor.row, video_rows - 1),
-            std::min<int>(cursor.column, video_columns - 1), out);
+    present_cursor(p, cursor, caps, hide_while_drawing, out);
 }
 
 void present_enlarge_request(presenter& p, std::string& out) {

@@ -1,13 +1,18 @@
 // Shows the emulated 80 x 25 text screen on an ANSI terminal. It keeps the
 // picture it last sent and sends only the cells that changed, with as few
 // cursor moves and attribute changes as it can, so that an unchanged screen
-// sends nothing. Pure: it produces bytes and never touches the terminal.
+// sends nothing. Where the terminal's terminfo entry allows, blanks go out as
+// erases, repeated characters as a repeat, and rows that the BIOS scroll
+// service moved as a terminal scroll. Pure: it produces bytes and never
+// touches the terminal.
 #pragma once
 
 #include "platform/bios_video.h"
+#include "platform/terminfo.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct presenter_caps {
@@ -15,10 +20,15 @@ struct presenter_caps {
     bool utf8 = true;          // code page 437 glyphs as Unicode, else ASCII
     bool cursor_shapes = true; // DECSCUSR: block and underline cursors
     bool default_07 = false;   // the normal screen: attribute 07h is the terminal's own colours
+    terminfo_features terminal; // what the terminal can do beyond CUP and SGR
 };
 
+// A cell of `presenter::shown` whose look on the terminal is not known.
+inline constexpr uint32_t unknown_cell = 0x10000;
+
 struct presenter {
-    std::array<uint16_t, video_rows * video_columns> shown{}; // attribute x 256 + character
+    // What the terminal shows: attribute x 256 + character, or unknown_cell.
+    std::array<uint32_t, video_rows * video_columns> shown{};
     bool valid = false; // false: the next frame repaints everything
     int attribute = -1; // the attribute whose SGR is in effect, -1 unknown
     int row = -1;       // where the terminal's cursor stands, -1 unknown
@@ -38,9 +48,13 @@ struct presenter {
 };
 
 // Appends to `out` what makes the terminal show the buffer (video_buffer_bytes,
-// character then attribute per cell) and the cursor.
+// character then attribute per cell) and the cursor. `scrolls`: what the BIOS
+// scroll service moved since the last frame, oldest first (a hint: the
+// buffer is shown exactly whatever it says). A frame after `valid` was
+// cleared starts with a reset and a clear of the whole terminal.
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
-                   const presenter_caps& caps, std::string& out);
+                   const presenter_caps& caps, std::string& out,
+                   std::span<const video_scroll> scrolls = {});
 
 // Starts the normal screen's picture on a terminal that shows the user's
 // lines, its cursor at `cursor` of the emulated screen: what the buffer holds

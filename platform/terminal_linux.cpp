@@ -213,6 +213,8 @@ bool take_over() {
     term.decoder.utf8 = term.caps.utf8;
     term.decoder.esc_delay_ms = esc_delay();
     term.caps.default_07 = term.kind == screen_kind::normal;
+    term.caps.terminal =
+        t ? terminfo_features_of(t).value_or(terminfo_features{}) : terminfo_features{};
     prepare_sequences();
     raw_mode();
     write_all(term.fd, enter_bytes, enter_length);
@@ -273,6 +275,8 @@ bool present_on_shell_screen(std::string& out) {
         return false;
     }
     redraw = false;
+    // Scrolls here move the user's lines too: the rows are drawn instead.
+    video_take_scrolls();
     cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
     present_frame(term.picture, ws.video.data(), c, term.caps, out);
     return true;
@@ -301,14 +305,12 @@ void present_now() {
     }
     check_size();
     std::string out;
+    std::vector<video_scroll> scrolls = video_take_scrolls();
     if (!size_ok) {
         present_enlarge_request(term.picture, out);
     } else {
-        if (!term.picture.valid) {
-            out += "\x1b[0m\x1b[H\x1b[2J";
-        }
         cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
-        present_frame(term.picture, ws.video.data(), c, term.caps, out);
+        present_frame(term.picture, ws.video.data(), c, term.caps, out, scrolls);
     }
     write_all(term.fd, out.data(), out.size());
     term.last_present_ms = monotonic_ms();

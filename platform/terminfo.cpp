@@ -1,5 +1,6 @@
 #include "platform/terminfo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,26 @@
 namespace {
 
 constexpr int max_colors_index = 13;
+constexpr int back_color_erase_index = 28;
+
+struct string_feature {
+    int index;
+    std::string_view ansi_form;
+    bool terminfo_features::*flag;
+};
+
+// Each feature with the capabilities it needs (all of them).
+constexpr string_feature string_features[] = {
+    {37, "\x1b[%p1%dX", &terminfo_features::erase_chars},
+    {6, "\x1b[K", &terminfo_features::erase_line},
+    {3, "\x1b[%i%p1%d;%p2%dr", &terminfo_features::scroll_region},
+    {109, "\x1b[%p1%dS", &terminfo_features::scroll_region},
+    {113, "\x1b[%p1%dT", &terminfo_features::scroll_region},
+    {110, "\x1b[%p1%dL", &terminfo_features::insert_delete_lines},
+    {106, "\x1b[%p1%dM", &terminfo_features::insert_delete_lines},
+    {112, "\x1b[%p1%dC", &terminfo_features::cursor_right},
+    {121, "%p1%c\x1b[%p2%{1}%-%db", &terminfo_features::repeat_char},
+};
 constexpr int legacy_magic = 0432;
 constexpr int extended_magic = 01036;
 
@@ -51,36 +72,56 @@ std::vector<std::string> search_directories() {
     return dirs;
 }
 
-} // namespace
+// The sections of a compiled entry.
+struct entry_layout {
+    int magic, names, bools, numbers, strings, table;
+    std::size_t bools_at, numbers_at, strings_at, table_at;
+};
 
-std::optional<int> terminfo_colours_from_entry(std::string_view b) {
+std::optional<entry_layout> layout_of(std::string_view b) {
     if (b.size() < 12) {
         return std::nullopt;
     }
-    int magic = short_at(b, 0);
-    if (magic != legacy_magic && magic != extended_magic) {
+    entry_layout l{short_at(b, 0),
+                   short_at(b, 2),
+                   short_at(b, 4),
+                   short_at(b, 6),
+                   short_at(b, 8),
+                   short_at(b, 10),
+                   0,
+                   0,
+                   0,
+                   0};
+    if ((l.magic != legacy_magic && l.magic != extended_magic) || l.names < 0 || l.bools < 0 ||
+        l.numbers < 0) {
         return std::nullopt;
     }
-    int names = short_at(b, 2);
-    int bools = short_at(b, 4);
-    int numbers = short_at(b, 6);
-    if (names < 0 || bools < 0 || numbers < 0) {
-        return std::nullopt;
-    }
-    std::size_t at = 12 + static_cast<std::size_t>(names) + static_cast<std::size_t>(bools);
-    at += at % 2; // numbers start on an even byte
-    if (numbers <= max_colors_index) {
-        return -1;
-    }
-    std::size_t width = magic == extended_magic ? 4 : 2;
-    std::size_t pos = at + max_colors_index * width;
-    if (pos + width > b.size()) {
-        return std::nullopt;
-    }
-    return width == 4 ? int_at(b, pos) : short_at(b, pos);
+    l.bools_at = 12 + static_cast<std::size_t>(l.names);
+    l.numbers_at = l.bools_at + static_cast<std::size_t>(l.bools);
+    l.numbers_at += l.numbers_at % 2; // numbers start on an even byte
+    std::size_t width = l.magic == extended_magic ? 4 : 2;
+    l.strings_at = l.numbers_at + static_cast<std::size_t>(l.numbers) * width;
+    l.table_at = l.strings_at + static_cast<std::size_t>(std::max(l.strings, 0)) * 2;
+    return l;
 }
 
-std::optional<int> terminfo_colours(std::string_view term) {
+// String capability `index`, or empty when the entry lacks it.
+std::string_view string_cap(std::string_view b, const entry_layout& l, int index) {
+    if (index >= l.strings ||
+        l.table_at + static_cast<std::size_t>(std::max(l.table, 0)) > b.size()) {
+        return {};
+    }
+    int offset = short_at(b, l.strings_at + static_cast<std::size_t>(index) * 2);
+    if (offset < 0 || offset >= l.table) {
+        return {};
+    }
+    std::string_view rest = b.substr(l.table_at + static_cast<std::size_t>(offset),
+                                     static_cast<std::size_t>(l.table - offset));
+    return rest.substr(0, rest.find('\0'));
+}
+
+// The bytes of the terminal type's compiled entry, from the first directory that has it.
+std::optional<std::string> entry_bytes(std::string_view term) {
     if (term.empty() || term.find('/') != std::string_view::npos) {
         return std::nullopt;
     }
@@ -89,12 +130,56 @@ std::optional<int> terminfo_colours(std::string_view term) {
     for (const std::string& dir : search_directories()) {
         for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
             std::ifstream in(dir + "/" + sub + "/" + std::string(term), std::ios::binary);
-            if (!in) {
-                continue;
+            if (in) {
+                return std::string((std::istreambuf_iterator<char>(in)), {});
             }
-            std::string bytes((std::istreambuf_iterator<char>(in)), {});
-            return terminfo_colours_from_entry(bytes);
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b) {
+    std::optional<entry_layout> l = layout_of(b);
+    if (!l || l->table_at > b.size()) {
+        return std::nullopt;
+    }
+    terminfo_features f;
+    f.back_colour_erase =
+        back_color_erase_index < l->bools && b[l->bools_at + back_color_erase_index] == 1;
+    f.erase_chars = f.erase_line = f.scroll_region = f.insert_delete_lines = f.cursor_right =
+        f.repeat_char = true;
+    for (const string_feature& s : string_features) {
+        if (string_cap(b, *l, s.index) != s.ansi_form) {
+            f.*s.flag = false;
+        }
+    }
+    return f;
+}
+
+std::optional<terminfo_features> terminfo_features_of(std::string_view term) {
+    std::optional<std::string> bytes = entry_bytes(term);
+    return bytes ? terminfo_features_from_entry(*bytes) : std::nullopt;
+}
+
+std::optional<int> terminfo_colours_from_entry(std::string_view b) {
+    std::optional<entry_layout> l = layout_of(b);
+    if (!l) {
+        return std::nullopt;
+    }
+    if (l->numbers <= max_colors_index) {
+        return -1;
+    }
+    std::size_t width = l->magic == extended_magic ? 4 : 2;
+    std::size_t pos = l->numbers_at + max_colors_index * width;
+    if (pos + width > b.size()) {
+        return std::nullopt;
+    }
+    return width == 4 ? int_at(b, pos) : short_at(b, pos);
+}
+
+std::optional<int> terminfo_colours(std::string_view term) {
+    std::optional<std::string> bytes = entry_bytes(term);
+    return bytes ? terminfo_colours_from_entry(*bytes) : std::nullopt;
 }

@@ -1,5 +1,6 @@
-// The number of colours a terminal type has, from its compiled terminfo
-// entry (the max_colors capability), looked up where ncurses looks.
+// What a terminal type can do, from its compiled terminfo entry, looked up
+// where ncurses looks: its number of colours and the capabilities that save
+// the presenter bytes.
 #pragma once
 
 #include <optional>
@@ -13,3 +14,24 @@ std::optional<int> terminfo_colours(std::string_view term);
 // The colour count from the bytes of a compiled entry (legacy 16-bit or
 // extended 32-bit number format); absent when they are not an entry.
 std::optional<int> terminfo_colours_from_entry(std::string_view entry);
+
+// The capabilities the presenter uses beyond placing the cursor and writing
+// characters. A string capability counts only when the entry gives it in the
+// ANSI form the presenter sends.
+struct terminfo_features {
+    bool back_colour_erase = false;   // bce: erasing fills with the current background
+    bool erase_chars = false;         // ech: ESC [ n X
+    bool erase_line = false;          // el: ESC [ K
+    bool scroll_region = false;       // csr, indn and rin: ESC [ t ; b r, ESC [ n S / T
+    bool insert_delete_lines = false; // il and dl: ESC [ n L / M
+    bool cursor_right = false;        // cuf: ESC [ n C
+    bool repeat_char = false;         // rep: the character, then ESC [ n-1 b
+    bool operator==(const terminfo_features&) const = default;
+};
+
+// The features of the terminal type; absent when no entry is found or it
+// cannot be read.
+std::optional<terminfo_features> terminfo_features_of(std::string_view term);
+
+// The features from the bytes of a compiled entry; absent when they are not one.
+std::optional<terminfo_features> terminfo_features_from_entry(std::string_view entry);

@@ -34,6 +34,8 @@ void reset_workstation(workstation_state& ws, bool monochrome) {
         ws.video[i + 1] = 0x07;
     }
     ws.monochrome_terminal = monochrome;
+    ws.scroll_count = 0;
+    ws.scrolls_lost = false;
     ws.functionality_info = true;
     ws.mode = monochrome ? 7 : 3;
     ws.page = 0;

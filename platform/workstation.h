@@ -31,6 +31,10 @@ struct workstation_state {
     bool shell_screen = false;
     std::array<uint16_t, 4096> teletype_text{};
     std::size_t teletype_length = 0;
+    // The scrolls since the terminal last took them (a fixed list, as above).
+    std::array<video_scroll, 32> scrolls{};
+    std::size_t scroll_count = 0;
+    bool scrolls_lost = false; // more came than are kept
 };
 
 // What differs between the real terminal and the test double.

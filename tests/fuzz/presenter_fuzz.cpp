@@ -1,7 +1,8 @@
 // The presenter in front of a real terminal emulator (libvterm) on arbitrary
 // sequences of screens: after every picture the terminal shows exactly the
 // video buffer and the cursor. The first byte picks colour or monochrome,
-// UTF-8 or ASCII, the alternate or the normal screen; the rest drives the screen changes, a picture
+// UTF-8 or ASCII, the alternate or the normal screen, the terminal's
+// capabilities; the rest drives the screen changes, a picture
 // every few.
 #include "platform/test_double.h"
 #include "tests/support/screen_script.h"
@@ -21,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     caps.colour = (data[0] & 1) == 0;
     caps.utf8 = (data[0] & 2) == 0;
     caps.default_07 = (data[0] & 4) != 0;
+    bool all = (data[0] & 8) == 0;
+    caps.terminal = {all, all, true, (data[0] & 16) == 0, true, all, all};
     test_double_install({.monochrome = !caps.colour});
     testing_support::screen_script script(next);
-    testing_support::presented_screen screen(caps, true);
+    testing_support::presented_screen screen(caps);
     while (at < size) {
         uint8_t step = next();
         if (step % 32 == 31) {

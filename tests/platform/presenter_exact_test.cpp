@@ -1,8 +1,10 @@
 // The presenter in front of a real terminal emulator: after every picture of
 // a generated sequence the terminal shows exactly the video buffer and the
-// cursor. Each sequence runs in colour and monochrome, UTF-8 and ASCII, and
-// on the normal screen (attribute 07h in the terminal's own colours), from a
-// fixed seed.
+// cursor. Each sequence runs in colour and monochrome, UTF-8 and ASCII, on
+// the normal screen (attribute 07h in the terminal's own colours), and for
+// terminals with every capability the presenter can use (xterm), without
+// back-colour erase, ECH and REP (tmux), and with none of them, from a fixed
+// seed.
 #include "platform/test_double.h"
 #include "tests/support/screen_script.h"
 #include "tests/support/vterm_terminal.h"
@@ -11,6 +13,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,12 +24,34 @@ using testing_support::screen_script;
 struct terminal_kind {
     bool colour;
     bool utf8;
-    bool normal_screen = false;
+    bool normal_screen;
+    const char* name; // of the capabilities
+    terminfo_features features;
 };
+
+constexpr terminfo_features xterm{true, true, true, true, true, true, true};
+constexpr terminfo_features tmux{false, false, true, true, true, true, false};
+constexpr terminfo_features bare{};
+
+std::vector<terminal_kind> terminal_kinds() {
+    std::vector<terminal_kind> kinds;
+    for (bool colour : {true, false}) {
+        for (bool utf8 : {true, false}) {
+            kinds.push_back({colour, utf8, false, "Xterm", xterm});
+            kinds.push_back({colour, utf8, false, "Tmux", tmux});
+            kinds.push_back({colour, utf8, false, "Bare", bare});
+        }
+    }
+    kinds.push_back({true, true, true, "Xterm", xterm});
+    kinds.push_back({true, false, true, "Tmux", tmux});
+    kinds.push_back({true, true, true, "Bare", bare});
+    return kinds;
+}
 
 std::string kind_name(const testing::TestParamInfo<terminal_kind>& info) {
     return std::string(info.param.colour ? "Colour" : "Mono") +
-           (info.param.utf8 ? "Utf8" : "Ascii") + (info.param.normal_screen ? "NormalScreen" : "");
+           (info.param.utf8 ? "Utf8" : "Ascii") + (info.param.normal_screen ? "NormalScreen" : "") +
+           info.param.name;
 }
 
 class PresenterExact : public testing::TestWithParam<terminal_kind> {
@@ -42,6 +67,7 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
         c.colour = GetParam().colour;
         c.utf8 = GetParam().utf8;
         c.default_07 = GetParam().normal_screen;
+        c.terminal = GetParam().features;
         return c;
     }
 
@@ -56,7 +82,7 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
     template <typename Change> void run(int frames, Change change, uint32_t seed = 16) {
         std::mt19937 rng(seed);
         screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
-        presented_screen s(caps(), true);
+        presented_screen s(caps());
         for (int frame = 0; frame < frames; ++frame) {
             change(script, frame);
             ASSERT_NO_FATAL_FAILURE(check(s, frame));
@@ -157,7 +183,7 @@ TEST_P(PresenterExact, CursorPositionsAndShapes) {
 TEST_P(PresenterExact, TerminalResizedInBetween) {
     std::mt19937 rng(16);
     screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
-    presented_screen s(caps(), true);
+    presented_screen s(caps());
     static constexpr int sizes[][2] = {{25, 80}, {24, 80},  {25, 80}, {30, 100},
                                        {10, 40}, {40, 132}, {25, 80}};
     for (int frame = 0; frame < 70; ++frame) {
@@ -185,11 +211,6 @@ TEST_P(PresenterExact, MixedSequences) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact,
-                         testing::Values(terminal_kind{true, true}, terminal_kind{true, false},
-                                         terminal_kind{false, true}, terminal_kind{false, false},
-                                         terminal_kind{true, true, true},
-                                         terminal_kind{true, false, true}),
-                         kind_name);
+INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact, testing::ValuesIn(terminal_kinds()), kind_name);
 
 } // namespace

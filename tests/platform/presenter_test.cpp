@@ -173,7 +173,7 @@ class ShellScreen : public ::testing::Test {
     }
     presenter p;
     screen s;
-    presenter_caps caps{.default_07 = true};
+    presenter_caps caps{.default_07 = true, .terminal = {}};
 };
 
 TEST_F(ShellScreen, TextGoesOutAsItIs) {
@@ -191,7 +191,7 @@ TEST_F(ShellScreen, TextGoesOutAsItIs) {
          "a\x1b"
          "D"},
         {0, "\b\ba\bb", 0x07, "a\bb"},
-        {0, "hi\r\n", 0x1F, "\x1b[0;97;44mhi\r\x1b[0m\n"},
+        {0, "hi\r\n", 0x1F, "\x1b[97;44mhi\r\x1b[0m\n"},
         {78, "abc", 0x07, "ab\r\nc"},
     };
     for (const row& c : cases) {
@@ -241,8 +241,8 @@ TEST_F(ShellScreen, ChangesInPlaceComeBackToTheCursor) {
     start(10, 0);
     s.put(2, 5, "Z", 0x4E);
     std::string out = frame(p, s, {10, 0, 6, 7}, caps);
-    EXPECT_NE(out.find("\x1b[2;5H\x1b[0;93;41mZ"), std::string::npos) << out;
-    EXPECT_NE(out.find("\x1b[11;1H"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[2;5H\x1b[93;41mZ"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[11H"), std::string::npos) << out;
     EXPECT_EQ(type("a"), "\x1b[0ma");
 }
 
@@ -251,11 +251,11 @@ TEST(Presenter, NormalScreenShowsAttribute07InTheTerminalsColours) {
     screen s;
     s.put(1, 1, "heading", 0x07);
     s.put(3, 1, "box", 0x4F);
-    presenter_caps caps{.default_07 = true};
+    presenter_caps caps{.default_07 = true, .terminal = {}};
     std::string out = frame(p, s, underline_at_home, caps);
     EXPECT_EQ(out.find("37;40"), std::string::npos) << out;
-    EXPECT_NE(out.find("\x1b[0mheading"), std::string::npos) << out;
-    EXPECT_NE(out.find("\x1b[0;97;41mbox"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[0m\x1b[H\x1b[2Jheading"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[97;41mbox"), std::string::npos) << out;
 }
 
 TEST(Presenter, FinalCursorStandsWhereTheProgramLeftItEvenHidden) {
@@ -264,7 +264,7 @@ TEST(Presenter, FinalCursorStandsWhereTheProgramLeftItEvenHidden) {
     frame(p, s, {8, 0, 0x26, 7});
     std::string out;
     present_final_cursor(p, {8, 0, 0x26, 7}, out);
-    EXPECT_EQ(out, "\x1b[9;1H");
+    EXPECT_EQ(out, "\x1b[9H");
 }
 
 } // namespace

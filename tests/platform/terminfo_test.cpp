@@ -1,10 +1,12 @@
-// Colour counts from compiled terminfo entries.
+// Colour counts and the presenter's capabilities from compiled terminfo entries.
 #include "platform/terminfo.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,67 @@ TEST(Terminfo, FoundThroughTheTerminfoVariable) {
         setenv("TERMINFO", saved.c_str(), 1);
     } else {
         unsetenv("TERMINFO");
+    }
+}
+
+// The entries of ncurses-base, as the system has them: a capability counts
+// only when the entry has it in the form the presenter sends.
+TEST(Terminfo, FeaturesOfInstalledEntries) {
+    struct row {
+        const char* term;
+        bool bce, ech, el, scroll_region, il_dl, cuf, rep;
+    };
+    const row cases[] = {
+        {"xterm-256color", true, true, true, true, true, true, true},
+        {"tmux-256color", false, false, true, true, true, true, false},
+        {"linux", true, true, true, false, true, true, false},
+        // vt100 pads its el and has no indn, il or dl.
+        {"vt100", false, false, false, false, false, true, false},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.term);
+        std::optional<terminfo_features> f = terminfo_features_of(c.term);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->back_colour_erase, c.bce);
+        EXPECT_EQ(f->erase_chars, c.ech);
+        EXPECT_EQ(f->erase_line, c.el);
+        EXPECT_EQ(f->scroll_region, c.scroll_region);
+        EXPECT_EQ(f->insert_delete_lines, c.il_dl);
+        EXPECT_EQ(f->cursor_right, c.cuf);
+        EXPECT_EQ(f->repeat_char, c.rep);
+    }
+    EXPECT_EQ(terminfo_features_of("kvx-no-such-terminal"), std::nullopt);
+}
+
+TEST(Terminfo, FeaturesOfBrokenEntries) {
+    // No string section at all: nothing beyond the plain ANSI moves.
+    std::optional<terminfo_features> none = terminfo_features_from_entry(entry(false, {80}));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(none->erase_line || none->scroll_region || none->repeat_char);
+    EXPECT_EQ(terminfo_features_from_entry("hello, world"), std::nullopt);
+    // An entry cut anywhere before its string table ends claims no string capability.
+    std::string whole;
+    for (const char* dir : {"/lib/terminfo", "/usr/share/terminfo"}) {
+        std::ifstream in(std::string(dir) + "/x/xterm-256color", std::ios::binary);
+        if (in) {
+            whole.assign(std::istreambuf_iterator<char>(in), {});
+            break;
+        }
+    }
+    ASSERT_GT(whole.size(), 1000u);
+    ASSERT_TRUE(terminfo_features_from_entry(whole).value().erase_line);
+    auto header = [&](int i) {
+        return static_cast<std::size_t>(static_cast<uint8_t>(whole[2 * i]) |
+                                        static_cast<uint8_t>(whole[2 * i + 1]) << 8);
+    };
+    std::size_t numbers_at = 12 + header(1) + header(2);
+    numbers_at += numbers_at % 2;
+    std::size_t width = header(0) == 01036 ? 4 : 2;
+    std::size_t table_end = numbers_at + header(3) * width + header(4) * 2 + header(5);
+    for (std::size_t cut = 0; cut < table_end; cut += 37) {
+        SCOPED_TRACE(cut);
+        std::optional<terminfo_features> f = terminfo_features_from_entry(whole.substr(0, cut));
+        EXPECT_FALSE(f && f->erase_line);
     }
 }
 

@@ -216,23 +216,23 @@ inline std::string screen_difference(const vterm_terminal& t, const uint8_t* vid
 }
 
 // The presenter, as the terminal side drives it, in front of an emulated
-// terminal: a fresh picture starts with a reset and a clear, a terminal
-// smaller than 80 x 25 gets the request to enlarge it, and each picture is
-// checked against the video buffer of the test double.
+// terminal: with the scrolls the video layer recorded, a terminal smaller
+// than 80 x 25 getting the request to enlarge it, and each picture checked
+// against the video buffer of the test double. Erased cells are judged by
+// the back-colour erase that the capabilities claim.
 struct presented_screen {
-    presented_screen(const presenter_caps& c, bool back_colour_erase)
-        : caps(c), bce(back_colour_erase), term(video_rows, video_columns, c.utf8) {}
+    explicit presented_screen(const presenter_caps& c)
+        : caps(c), bce(c.terminal.back_colour_erase), term(video_rows, video_columns, c.utf8) {}
 
     // Shows the buffer and cursor; the first difference, empty when exact.
     std::string show() {
         bytes.clear();
         if (!large_enough) {
+            video_take_scrolls();
             present_enlarge_request(p, bytes);
         } else {
-            if (!p.valid) {
-                bytes += "\x1b[0m\x1b[H\x1b[2J";
-            }
-            present_frame(p, video_memory(0xB800), bios_get_cursor(), caps, bytes);
+            present_frame(p, video_memory(0xB800), bios_get_cursor(), caps, bytes,
+                          video_take_scrolls());
         }
         term.feed(bytes);
         if (!large_enough) {
