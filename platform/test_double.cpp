@@ -14,6 +14,7 @@ constexpr uint32_t bios_beep_ticks = 9;  // the teletype bell: about half a seco
 struct double_state {
     std::deque<uint32_t> script; // BIOS keys, or break_event + 1 for a Ctrl-Break
     std::function<void()> on_key_wait;
+    std::function<void()> on_present;
     uint32_t ticks = 0;
     bool midnight = false;
     std::vector<recorded_tone> tones;
@@ -61,6 +62,9 @@ void d_fetch_keys(bool wait) {
     if (!wait) {
         return;
     }
+    if (d.on_present) {
+        d.on_present();
+    }
     if (d.script.empty() && d.on_key_wait) {
         d.on_key_wait();
     }
@@ -80,6 +84,9 @@ void d_fetch_keys(bool wait) {
 
 time_of_day d_read_clock() {
     double_state& d = dbl();
+    if (d.on_present) {
+        d.on_present();
+    }
     time_of_day t{d.ticks, d.midnight};
     d.midnight = false;
     return t;
@@ -88,6 +95,9 @@ time_of_day d_read_clock() {
 void d_idle(uint32_t ticks) {
     // A Ctrl-Break scripted as the next event arrives during the wait.
     double_state& d = dbl();
+    if (d.on_present) {
+        d.on_present();
+    }
     if (!d.script.empty() && d.script.front() == break_event + 1u) {
         d.script.pop_front();
         deliver_break();
@@ -139,6 +149,7 @@ void test_double_install(const test_double_options& options) {
     double_state& d = dbl();
     d.script.clear();
     d.on_key_wait = nullptr;
+    d.on_present = nullptr;
     d.ticks = options.start_ticks % ticks_per_day;
     d.midnight = false;
     d.tones.clear();
@@ -227,6 +238,10 @@ std::size_t test_double_keys_left() {
 
 void test_double_on_key_wait(std::function<void()> hook) {
     dbl().on_key_wait = std::move(hook);
+}
+
+void test_double_on_present(std::function<void()> hook) {
+    dbl().on_present = std::move(hook);
 }
 
 void test_double_set_ticks(uint32_t ticks) {

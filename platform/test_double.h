@@ -67,6 +67,10 @@ std::size_t test_double_keys_left();
 // the test process ends with a message and exit code 99 instead of hanging.
 void test_double_on_key_wait(std::function<void()> hook);
 
+// Called where the real terminal shows the screen: before a waiting key
+// read, at a clock read and at the start of a wait.
+void test_double_on_present(std::function<void()> hook);
+
 // The virtual clock: every wait advances it at once by the time waited.
 // Setting it past the end of the day wraps and sets the midnight flag.
 void test_double_set_ticks(uint32_t ticks);
