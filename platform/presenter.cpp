@@ -247,8 +247,10 @@ void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps&
     }
 }
 
+// The cursor after the cells: it was hidden while they were drawn (or
+// already), so only a visible one needs sending.
 void present_cursor(presenter& p, const cursor_info& cursor, const presenter_caps& caps,
-                    bool hidden_while_drawing, std::string& out) {
+                    std::string& out) {
     bool hidden = cursor_hidden(cursor);
     int shape = cursor_shape(cursor);
     if (!hidden) {
@@ -261,8 +263,6 @@ void present_cursor(presenter& p, const cursor_info& cursor, const presenter_cap
             p.cursor_shape = shape;
         }
         out += "\x1b[?25h";
-    } else if (!hidden_while_drawing) {
-        out += "\x1b[?25l";
     }
     p.cursor_visible = !hidden;
     p.cursor_known = true;
@@ -349,7 +349,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
         out.resize(cells_start);
         return;
     }
-    present_cursor(p, cursor, caps, hide_while_drawing, out);
+    present_cursor(p, cursor, caps, out);
 }
 
 void present_enlarge_request(presenter& p, std::string& out) {
