@@ -35,9 +35,11 @@ void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps
     set_attribute(p, static_cast<uint8_t>(cell >> 8), caps, out);
     append_cell_glyph(out, cell, caps);
     p.shown[static_cast<std::size_t>(index)] = cell;
-    // After the last column the terminal's cursor waits to wrap: its position
-    // is not to be trusted.
-    if (++p.column == video_columns) {
+    // After the last column the terminal's cursor waits to wrap (column 80
+    // here): only a carriage return or an absolute move leaves it surely.
+    // Before the first clear on the normal screen the teletype text goes on
+    // from the position, so it is forgotten there.
+    if (++p.column == video_columns && p.shell) {
         p.row = -1;
         p.column = -1;
     }

@@ -180,7 +180,22 @@ void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
             best = *s;
         }
     };
-    if (p.row == row) {
+    if (p.column == video_columns) {
+        // Waiting to wrap: a carriage return first.
+        if (p.row == row) {
+            if (std::optional<std::string> h = along_row(0, column, row_cells, p.attribute, caps)) {
+                consider("\r" + *h);
+            }
+        } else if (p.row >= 0 && row > p.row && row - p.row <= most_steps) {
+            std::string returns;
+            for (int i = p.row; i < row; ++i) {
+                returns += "\r\n";
+            }
+            if (std::optional<std::string> h = cursor_right(column, caps)) {
+                consider(returns + *h);
+            }
+        }
+    } else if (p.row == row) {
         consider(along_row(p.column, column, row_cells, p.attribute, caps));
     } else if (p.row >= 0 && row > p.row && row - p.row <= most_steps) {
         std::size_t down = static_cast<std::size_t>(row - p.row);
