@@ -134,6 +134,7 @@ int main() {
     testing_support::scoped_env printer{"NW_PRINTER", cwd.str() + "/printed"};
 
     bench.caps.terminal = terminfo_features_of("xterm-256color").value_or(terminfo_features{});
+    bench.caps.repeat_utf8 = true; // as xterm answers the terminal's question
     start_ncurses();
     test_double_install();
 

@@ -208,8 +208,10 @@ bool repeat_run(presenter& p, const uint8_t* video, int row, int column, int len
     std::string repeat = "\x1b[";
     append_number(repeat, length - 1);
     repeat += 'b';
-    if (!caps.terminal.repeat_char ||
-        glyph.size() * static_cast<std::size_t>(length - 1) <= repeat.size() + 2) {
+    // A UTF-8 character only where the terminal has shown it repeats one:
+    // some that claim REP (tmux as xterm-256color) ignore it after one.
+    if (!caps.terminal.repeat_char || (glyph.size() != 1 && !caps.repeat_utf8) ||
+        static_cast<std::size_t>(length - 1) <= repeat.size() + 2) {
         return false;
     }
     put_cell(p, row * video_columns + column, cell, caps, out);

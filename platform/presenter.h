@@ -21,6 +21,7 @@ struct presenter_caps {
     bool cursor_shapes = true; // DECSCUSR: block and underline cursors
     bool default_07 = false;   // the normal screen: attribute 07h is the terminal's own colours
     terminfo_features terminal; // what the terminal can do beyond CUP and SGR
+    bool repeat_utf8 = false;   // REP repeats a UTF-8 character too (asked of the terminal)
 };
 
 // A cell of `presenter::shown` whose look on the terminal is not known.

@@ -190,6 +190,34 @@ void start_on_shell_screen() {
 
 // Takes the terminal over: raw input, the chosen screen, a blank picture (or,
 // the first time on the normal screen, the user's lines as they stand).
+// Whether the terminal repeats characters (REP) as its terminfo entry
+// claims: many that call themselves xterm ignore it, or ignore it after a
+// UTF-8 character (tmux). Tried once on the alternate screen, which is
+// blank and ours: an ASCII and a box character, each repeated once, and the
+// cursor's column asked. Without an answer nothing is repeated; the normal
+// screen, which shows the user's lines, repeats nothing.
+void try_repeats() {
+    static bool tried = false;
+    static bool ascii = false;
+    static bool wide = false;
+    if (!tried && term.caps.terminal.repeat_char && term.kind == screen_kind::alternate) {
+        tried = true;
+        std::string probe = "\x1b[H=\x1b[1b";
+        if (term.caps.utf8) {
+            probe += "\xe2\x95\x90\x1b[1b";
+        }
+        write_all(term.fd, probe.data(), probe.size());
+        std::string typed;
+        std::optional<cursor_report> at = ask_cursor_report(term.fd, cursor_answer_ms, typed);
+        feed_keys(typed);
+        write_all(term.fd, "\r\x1b[K", 4);
+        ascii = at && at->row == 0 && at->column >= 2;
+        wide = ascii && term.caps.utf8 && at->column == 4;
+    }
+    term.caps.terminal.repeat_char = ascii;
+    term.caps.repeat_utf8 = wide;
+}
+
 bool take_over() {
     if (term.owned) {
         return true;
@@ -218,6 +246,7 @@ bool take_over() {
     prepare_sequences();
     raw_mode();
     write_all(term.fd, enter_bytes, enter_length);
+    try_repeats();
     term.picture = presenter{};
     if (term.kind == screen_kind::normal && !term.taken_before) {
         start_on_shell_screen();

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     caps.default_07 = (data[0] & 4) != 0;
     bool all = (data[0] & 8) == 0;
     caps.terminal = {all, all, true, (data[0] & 16) == 0, true, all, all};
+    caps.repeat_utf8 = all && (data[0] & 32) == 0;
     test_double_install({.monochrome = !caps.colour});
     testing_support::screen_script script(next);
     testing_support::presented_screen screen(caps);

@@ -68,6 +68,7 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
         c.utf8 = GetParam().utf8;
         c.default_07 = GetParam().normal_screen;
         c.terminal = GetParam().features;
+        c.repeat_utf8 = c.terminal.repeat_char;
         return c;
     }
 

@@ -52,8 +52,9 @@ class RostviewTerminal : public ::testing::Test {
         const std::string settings = "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys") +
                                      " NW_DRIVES=" + shell_quote(tmp.str() + "/drives") +
                                      " NW_PRINTER=" + shell_quote(tmp.str() + "/printer.out");
-        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str() + "/work") + " && " +
-                                              settings + " " + shell_quote(program) + " T1");
+        command = "cd " + shell_quote(tmp.str() + "/work") + " && " + settings + " " +
+                  shell_quote(program) + " T1";
+        term = std::make_unique<tmux_session>(command);
     }
 
     // Sends the keys, then waits for the text.
@@ -72,8 +73,23 @@ class RostviewTerminal : public ::testing::Test {
     }
 
     testing_support::temp_dir tmp;
+    std::string command;
     std::unique_ptr<tmux_session> term;
 };
+
+// tmux as xterm-256color: its entry claims REP, which tmux ignores after a
+// UTF-8 character; the frame's lines are whole all the same.
+TEST_F(RostviewTerminal, FrameLinesAreWholeOnATerminalThatRepeatsOnlyAscii) {
+    tmux_session xterm("export TERM=xterm-256color LANG=C.UTF-8; " + command);
+    ASSERT_TRUE(xterm.wait_for("Highlighted Item 1 of 2")) << xterm.capture();
+    std::string picture = xterm.capture();
+    std::string top;
+    for (int i = 0; i < 78; ++i) {
+        top += "\u2550";
+    }
+    EXPECT_THAT(picture, HasSubstr("\u2554" + top + "\u2557")) << picture;
+    EXPECT_THAT(picture, HasSubstr("\u255a" + top + "\u255d")) << picture;
+}
 
 TEST_F(RostviewTerminal, TeacherSessionSavesPrintsAndLeaves) {
     ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
