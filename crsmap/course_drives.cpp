@@ -31,7 +31,8 @@ void unmap_drive(const shell_calls& shell, int drive) {
     }
     const auto request = deallocate_request(handle);
     auto reply = deallocate_reply_area();
-    shell.directory_services(request, reply);
+    // Each drive is unmapped on its own: the completion code changes nothing.
+    (void)shell.directory_services(request, reply);
 }
 
 void map_course_drives(const shell_calls& shell) {
@@ -42,11 +43,12 @@ void map_course_drives(const shell_calls& shell) {
     if (get_volume_statistics(shell, 1, stats) != 0) {
         return;
     }
-    map_drive(shell, stats.volume_name + ":COURSES", drive_q);
+    // Q:'s completion code is not looked at: R: is tried whatever it gave.
+    (void)map_drive(shell, stats.volume_name + ":COURSES", drive_q);
     if (get_volume_statistics(shell, 2, stats) != 0) {
         return;
     }
-    map_drive(shell, stats.volume_name + ":COURSES", drive_r);
+    (void)map_drive(shell, stats.volume_name + ":COURSES", drive_r);
 }
 
 void unmap_course_drives(const shell_calls& shell) {

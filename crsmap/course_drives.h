@@ -30,12 +30,12 @@ shell_calls workstation_shell();
 
 // Allocates a permanent directory handle for `path` on `drive`; the
 // completion code, 0 when the drive now refers to the path.
-std::uint8_t map_drive(const shell_calls& shell, std::string_view path, int drive);
+[[nodiscard]] std::uint8_t map_drive(const shell_calls& shell, std::string_view path, int drive);
 
 // The completion code of Get Volume Statistics of `volume`; on 0, `stats`
 // holds the reply's record and volume name, else it is left as it was.
-std::uint8_t get_volume_statistics(const shell_calls& shell, std::uint8_t volume,
-                                   volume_statistics& stats);
+[[nodiscard]] std::uint8_t get_volume_statistics(const shell_calls& shell, std::uint8_t volume,
+                                                 volume_statistics& stats);
 
 // Releases the directory handle of `drive`, when it has one.
 void unmap_drive(const shell_calls& shell, int drive);
@@ -48,4 +48,4 @@ void map_course_drives(const shell_calls& shell);
 void unmap_course_drives(const shell_calls& shell);
 
 // The program: maps with no arguments, unmaps with any. Always 0.
-int crsmap_run(int argument_count, const shell_calls& shell);
+[[nodiscard]] int crsmap_run(int argument_count, const shell_calls& shell);

@@ -7,7 +7,8 @@ namespace {
 
 void plain_write(std::string_view text) {
     std::size_t done = 0;
-    dos_write(dos_stdout, text, done);
+    // A standard output that fails cannot take an error line either.
+    (void)dos_write(dos_stdout, text, done);
 }
 
 std::string_view file_label(const keepdirs_console& con) {

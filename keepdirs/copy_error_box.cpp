@@ -86,7 +86,7 @@ void run_copy_error_box(std::uint8_t* save_area, char* text_area) {
     msg_show(std::string_view(working.data(), length), static_cast<std::uint16_t>(length), '$', 'E',
              std::span<std::uint8_t>(save_area, box_save_area_bytes));
     while (compared_code(kbd_wait()) != esc_code)
-        snd_tone(refused_key_hz, refused_key_ticks);
+        (void)snd_tone(refused_key_hz, refused_key_ticks);
     msg_close();
     vid_show_cursor();
 }

@@ -10,7 +10,9 @@
 int keepdirs_run(std::span<const std::string_view> args, output_form form) {
     keepdirs_console con;
     con.form = form;
-    if (form == output_form::plain) dos_stdout_binary();
+    // A standard output that cannot switch fails its writes as well, and
+    // those have nowhere else to go.
+    if (form == output_form::plain) (void)dos_stdout_binary();
 
     parsed_command_line cmd = parse_command_line(args);
     for (const std::string& message : cmd.messages)

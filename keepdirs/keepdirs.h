@@ -10,8 +10,8 @@
 // Runs keepdirs on the arguments (without the program name) and returns its
 // exit status: 1 for a command-line error (the messages written at the
 // cursor, the screen not cleared) or an error of the walk, else 0.
-int keepdirs_run(std::span<const std::string_view> args, output_form form);
+[[nodiscard]] int keepdirs_run(std::span<const std::string_view> args, output_form form);
 
 // main's body inside the library's start-up: the output form follows from
 // whether standard output is the terminal.
-int keepdirs_main(int argc, char** argv);
+[[nodiscard]] int keepdirs_main(int argc, char** argv);

@@ -31,7 +31,7 @@ bool too_long(walk_job& job, const std::string& path) {
 // shown an entry without the directory bit. Such an entry has neither the
 // hidden nor the system bit, so the search with mask 25h would find it too
 // and need not run again.
-int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
+[[nodiscard]] int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
     std::string pattern = join(dir, "*.*");
     if (too_long(job, pattern)) return 1;
     if (listed_a_file) return 0;
@@ -47,7 +47,8 @@ int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
         show_copy_error_box(*job.console);
         return 1;
     }
-    dos_close(handle);
+    // The open made the filler; a failed close does not take it away.
+    (void)dos_close(handle);
     console_show_filler_files(*job.console, ++job.state.filler_files);
     return 0;
 }
@@ -59,11 +60,11 @@ bool zero_length(const std::string& path) {
     if (dos_open(path, dos_access::read, dos_mode::binary, handle) != dos_ok) return false;
     std::uint32_t length = 0;
     bool empty = dos_file_length(handle, length) == dos_ok && length == 0;
-    dos_close(handle);
+    (void)dos_close(handle); // only read: the length stands whatever the close gives
     return empty;
 }
 
-int remove_filler(walk_job& job, const std::string& dir) {
+[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir) {
     std::string filler = join(dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     dos_search_record record;

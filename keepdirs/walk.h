@@ -39,9 +39,9 @@ struct walk_job {
 };
 
 // Walks `dir` and everything below it; returns the walk error (0 or 1).
-int walk_directory(walk_job& job, const std::string& dir);
+[[nodiscard]] int walk_directory(walk_job& job, const std::string& dir);
 
 // The processing of one directory for the job's operation; 0 or 1.
 // `listed_a_file`: the walk's listing of the directory showed an entry
 // without the directory bit, so the add operation knows it is not empty.
-int process_directory(walk_job& job, const std::string& dir, bool listed_a_file);
+[[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file);

@@ -34,7 +34,7 @@ void brk_install() {
         dos_set_vector(replaced_vectors[i], handlers[i]);
     }
     installed = true;
-    dos_input_status();
+    (void)dos_input_status(); // asked only so that DOS looks for a Ctrl-Break now
 }
 
 void brk_restore() {

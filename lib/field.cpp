@@ -24,7 +24,9 @@ const char* refused_part(const char* allowed) {
     return mark != nullptr ? mark : allowed + std::strlen(allowed);
 }
 
-void beep() { snd_tone(300, 4); }
+void beep() {
+    (void)snd_tone(300, 4);
+}
 
 void set_shape(uint16_t shape) {
     vid_set_cursor_shape(static_cast<uint8_t>(shape >> 8), static_cast<uint8_t>(shape & 0xFF));

@@ -22,7 +22,9 @@ struct edit_context {
     int column_of(int position) const { return field->column + position - f; }
 };
 
-void beep() { snd_tone(300, 4); }
+void beep() {
+    (void)snd_tone(300, 4);
+}
 
 void cursor_to_position(const edit_context& e) { vid_set_cursor(e.fld().row, e.column_of(e.i)); }
 

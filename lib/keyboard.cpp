@@ -73,6 +73,6 @@ void kbd_detect_enhanced() {
     }
     enhanced_read = true;
     for (uint16_t key : kept) {
-        bios_key_store(key);
+        (void)bios_key_store(key); // the keys just read out always fit again
     }
 }

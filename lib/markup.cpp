@@ -95,7 +95,7 @@ void syntax_error(std::string_view message) {
     std::string line = "\r\nKVXMSG: ";
     line += message;
     line += "\r\n";
-    dos_stderr_write(line);
+    (void)dos_stderr_write(line); // nowhere else to report to
     kbd_wait();
 }
 

@@ -16,7 +16,8 @@ enum class program_form {
 // (return from main, std::exit) brk_restore and snd_off, and in the queued
 // form the message queue written with a key wait when something was queued.
 // Returns main's exit code; a program's main is `return lib_run(...)`.
-int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**));
+[[nodiscard]] int lib_run(int argc, char** argv, program_form form,
+                          int (*program_main)(int, char**));
 
 // The start-up's DOS version check: with major version 0 (DOS 1) the
 // message "DOS Version 2.00 or higher is required for" is shown in the form's

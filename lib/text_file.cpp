@@ -15,7 +15,7 @@ bool bare_name(std::string_view name) {
 
 // Opens the file as named; a bare name that is not in the current directory
 // is looked for among the files installed with the programs.
-int open_text_file(const char* name, int& handle) {
+[[nodiscard]] int open_text_file(const char* name, int& handle) {
     int err = dos_open(name, dos_access::read, dos_mode::text, handle);
     if (err != 0 && bare_name(name)) {
         const std::string installed = std::string(KVX_DATADIR) + "/" + name;
@@ -35,6 +35,6 @@ unsigned load_text_file(const char* name, char* buffer, unsigned capacity) {
     // arrive as LF, so a file with CR LF lines gives fewer bytes than it holds.
     std::size_t done = 0;
     const bool failed = dos_read(handle, std::span<char>(buffer, capacity), done) != 0;
-    dos_close(handle);
+    (void)dos_close(handle); // only read: what was read stands whatever the close gives
     return failed ? 0 : static_cast<unsigned>(done);
 }

@@ -6,4 +6,4 @@
 // read; 0 when the file cannot be opened or read. A bare file name is looked
 // for in the current directory first, then among the data files installed
 // with the programs (the help files).
-unsigned load_text_file(const char* name, char* buffer, unsigned capacity);
+[[nodiscard]] unsigned load_text_file(const char* name, char* buffer, unsigned capacity);

@@ -16,7 +16,7 @@ void tmr_mark();
 
 // Sounds frequency Hz for duration ticks and returns 0 when it has ended;
 // returns 1 without sound for a frequency below 37 or above 32767.
-int snd_tone(unsigned frequency, uint16_t duration);
+[[nodiscard]] int snd_tone(unsigned frequency, uint16_t duration);
 
 // Switches the speaker off.
 void snd_off();

@@ -47,11 +47,11 @@ uint8_t vid_read_attr();
 uint8_t vid_get_mode();
 
 // 1 when the adapter can show the mode, else 0.
-int vid_mode_supported(uint8_t mode);
+[[nodiscard]] int vid_mode_supported(uint8_t mode);
 
 // Sets a supported mode (keeping the equipment byte in step) and returns 1;
 // returns 0 and changes nothing for an unsupported mode.
-int vid_set_mode(uint8_t mode);
+[[nodiscard]] int vid_set_mode(uint8_t mode);
 
 // Writes the text through the BIOS teletype at the cursor, without attribute,
 // each line feed as carriage return and line feed. No brk_check: the fatal

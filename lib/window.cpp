@@ -131,7 +131,7 @@ void run_lists(WindowRecord& w) {
 } // namespace
 
 void ui_beep() {
-    snd_tone(300, 4);
+    (void)snd_tone(300, 4);
     while (kbd_poll() != 0) {
     }
 }

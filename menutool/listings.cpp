@@ -23,22 +23,22 @@ struct input_file {
     input_file(const input_file&) = delete;
     input_file& operator=(const input_file&) = delete;
     ~input_file() {
-        if (handle >= 0) dos_close(handle);
+        if (handle >= 0) (void)dos_close(handle);
     }
 };
 
-bool open_input(std::string_view path, input_file& file) {
+[[nodiscard]] bool open_input(std::string_view path, input_file& file) {
     return dos_open(path, dos_access::read, dos_mode::binary, file.handle) == dos_ok;
 }
 
 // One write per line; a short count loses output and so counts as a failure.
-bool write_line(std::string_view line) {
+[[nodiscard]] bool write_line(std::string_view line) {
     std::size_t done = 0;
     return dos_write(dos_stdout, line, done) == dos_ok && done == line.size();
 }
 
 // Reads until the buffer is full or the data ends; false on a read error.
-bool read_fully(int handle, std::span<char> buffer, std::size_t& total) {
+[[nodiscard]] bool read_fully(int handle, std::span<char> buffer, std::size_t& total) {
     total = 0;
     while (total < buffer.size()) {
         std::size_t done = 0;

@@ -17,13 +17,13 @@ inline constexpr std::size_t menu_file_max = 65535;
 // The student line of every record of a class user file, or of the generic
 // users' records only. A short last record counts its missing bytes as zero
 // bytes.
-int student_listing(std::string_view path, bool generic_only);
+[[nodiscard]] int student_listing(std::string_view path, bool generic_only);
 
 // The program line of every program line of a class menu file, or, in the
 // typed form, the typed program line of every line that has a type code.
 // A bare CR ends the listing early with 0 (menu_lines.h).
-int program_listing(std::string_view path, bool typed);
+[[nodiscard]] int program_listing(std::string_view path, bool typed);
 
 // The teacher menu line of every entry of a teacher menu file; ends as the
 // program listing does.
-int teacher_menu_listing(std::string_view path);
+[[nodiscard]] int teacher_menu_listing(std::string_view path);

@@ -43,7 +43,7 @@ int menutool_main(int argc, char** argv) {
     // The student listing's result does not count: the run stands or falls
     // with its program listing.
     if (const std::optional<std::string> students = choose_file(options.student_file))
-        student_listing(*students, options.generic_only);
+        (void)student_listing(*students, options.generic_only);
     const std::optional<std::string> programs = choose_file(options.program_file);
     if (!programs) return 1;
     return program_listing(*programs, options.typed_form);

@@ -16,4 +16,4 @@ std::optional<std::string> choose_file(std::string_view value);
 // The program's main function: exit status 1 without arguments; with "/C"
 // the teacher menu listing's result; otherwise the student listing, if any,
 // then the program listing's result, or 1 when no program file is found.
-int menutool_main(int argc, char** argv);
+[[nodiscard]] int menutool_main(int argc, char** argv);

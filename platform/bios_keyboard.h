@@ -15,8 +15,8 @@ uint16_t bios_key_read_enhanced();
 
 // 01h: whether a key is waiting; if so `key` is set to it (it stays in the
 // buffer).
-bool bios_key_status(uint16_t& key);
+[[nodiscard]] bool bios_key_status(uint16_t& key);
 
 // 05h: stores a key at the end of the buffer (15 keys at most); false when it
 // is full.
-bool bios_key_store(uint16_t key);
+[[nodiscard]] bool bios_key_store(uint16_t key);

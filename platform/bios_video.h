@@ -91,11 +91,11 @@ void bios_teletype(uint8_t ch);
 struct video_functionality {
     const uint8_t* static_table;
 };
-bool bios_functionality_info(video_functionality& info);
+[[nodiscard]] bool bios_functionality_info(video_functionality& info);
 
 // Whether video memory answers at segment:offset (written 55h and AAh, read
 // back, restored): only the adapter the workstation has.
-bool bios_memory_probe(uint16_t segment, uint16_t offset);
+[[nodiscard]] bool bios_memory_probe(uint16_t segment, uint16_t offset);
 
 // 12h subfunction 10h: true when an EGA (or later) adapter answers.
 bool bios_ega_present();

@@ -83,8 +83,8 @@ int open_flags(dos_access access) {
 }
 
 // Opens `host` with `flags` into the lowest free handle.
-int take_handle(const std::string& host, int flags, dos_access access, dos_mode mode, host_call call,
-                int& handle) {
+[[nodiscard]] int take_handle(const std::string& host, int flags, dos_access access, dos_mode mode,
+                              host_call call, int& handle) {
     auto& table = handles();
     int free_handle = -1;
     for (int h = 3; h < dos_handle_count && free_handle < 0; ++h)
@@ -95,7 +95,7 @@ int take_handle(const std::string& host, int flags, dos_access access, dos_mode 
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return dos_error_from_errno(errno, call);
     open_file& file = table[free_handle];
-    file.owned.reset(fd);
+    file.owned = unique_fd(fd);
     file.host_fd = fd;
     file.open = true;
     file.access = access;
@@ -115,7 +115,7 @@ bool read_only_file(const std::string& host) {
 }
 
 // Reads more host bytes into the read-ahead; false at the end of the data.
-int fill_ahead(open_file& f, bool& got) {
+[[nodiscard]] int fill_ahead(open_file& f, bool& got) {
     if (f.ahead_pos > 0 && f.ahead_pos == f.ahead.size()) {
         f.ahead.clear();
         f.ahead_pos = 0;
@@ -146,7 +146,7 @@ bool peek_byte(open_file& f, char& c) {
 // delivers one byte less. A CR that is the last byte taken is folded with
 // the LF after it (that LF is taken too, delivered in the CR's place), so
 // that no read starts with the LF of a pair split between two reads.
-int read_text(open_file& f, std::span<char> buffer, std::size_t& done) {
+[[nodiscard]] int read_text(open_file& f, std::span<char> buffer, std::size_t& done) {
     std::size_t taken = 0;
     while (taken < buffer.size() && !f.end_mark) {
         if (f.ahead_left() == 0) {
@@ -175,7 +175,7 @@ int read_text(open_file& f, std::span<char> buffer, std::size_t& done) {
     return dos_ok;
 }
 
-int read_binary(open_file& f, std::span<char> buffer, std::size_t& done) {
+[[nodiscard]] int read_binary(open_file& f, std::span<char> buffer, std::size_t& done) {
     while (f.ahead_left() > 0 && done < buffer.size()) buffer[done++] = f.ahead[f.ahead_pos++];
     while (done < buffer.size()) {
         ssize_t n = ::read(f.host_fd, buffer.data() + done, buffer.size() - done);
@@ -191,7 +191,7 @@ int read_binary(open_file& f, std::span<char> buffer, std::size_t& done) {
 
 // Writes `bytes` to the host; `written` counts what the host took. A full
 // disk ends the write early without an error, as DOS reports it.
-int write_host(int fd, std::string_view bytes, std::size_t& written) {
+[[nodiscard]] int write_host(int fd, std::string_view bytes, std::size_t& written) {
     written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -299,7 +299,7 @@ int dos_close(int handle) {
 
 void dos_close_all(int from_handle) {
     for (int h = from_handle < 0 ? 0 : from_handle; h < dos_handle_count; ++h)
-        if (lookup(h)) dos_close(h);
+        if (lookup(h)) (void)dos_close(h); // everything goes: no caller to tell
 }
 
 int dos_delete(std::string_view path) {

@@ -39,18 +39,18 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // Opens an existing file. A missing file is 2, a missing directory on the
 // way 3, a directory or a file the user may not open in that access 5, a
 // read-only file system opened for writing 19, no free handle 4.
-int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle);
+[[nodiscard]] int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle);
 
 // Creates a file for reading and writing, or truncates an existing one to
 // length 0 (DOS create). A new file is created with the spelling given; an
 // existing one keeps its spelling. Errors as dos_open; a full directory or
 // disk that has no room for a new entry is 5.
-int dos_create(std::string_view path, dos_mode mode, int& handle);
+[[nodiscard]] int dos_create(std::string_view path, dos_mode mode, int& handle);
 
 // Opens a file for reading and writing, creating it empty when it does not
 // exist (DOS extended open, "open if present, else create"). Errors as
 // dos_create.
-int dos_open_or_create(std::string_view path, dos_mode mode, int& handle);
+[[nodiscard]] int dos_open_or_create(std::string_view path, dos_mode mode, int& handle);
 
 // Reads up to buffer.size() bytes. `done` gets the number of bytes placed in
 // the buffer; 0 at the end of the data. Errors: 6 invalid handle, 5 handle
@@ -65,43 +65,44 @@ int dos_open_or_create(std::string_view path, dos_mode mode, int& handle);
 // it. A 1Ah byte is not taken: it ends the data, the read stops before it,
 // and every later read gives 0 until a seek. So a 70-byte record ending in
 // CR LF gives 69 bytes, and the next read starts at the next record.
-int dos_read(int handle, std::span<char> buffer, std::size_t& done);
+[[nodiscard]] int dos_read(int handle, std::span<char> buffer, std::size_t& done);
 
 // Writes `data`. `done` gets the number of the caller's bytes written; as
 // under DOS a full disk is not an error but a short count (done <
 // data.size(), result 0). Errors: 6 invalid handle, 5 handle not open for
 // writing, 19 read-only file system, 29 write fault. Writes to handle 2 go
 // to the stderr sink when one is set.
-int dos_write(int handle, std::string_view data, std::size_t& done);
+[[nodiscard]] int dos_write(int handle, std::string_view data, std::size_t& done);
 
 // Closes the handle. 6 when it is not open.
-int dos_close(int handle);
+[[nodiscard]] int dos_close(int handle);
 
 // Closes every open handle >= from_handle (0 closes all). Used at exit.
 void dos_close_all(int from_handle);
 
 // Deletes a file. 2 missing, 3 missing directory on the way, 5 for a
 // directory or a read-only file (attribute 01h), 19 read-only file system.
-int dos_delete(std::string_view path);
+[[nodiscard]] int dos_delete(std::string_view path);
 
 // The length of the open file in bytes (files beyond 4 GiB report
 // FFFFFFFFh). The position is not changed.
-int dos_file_length(int handle, std::uint32_t& length);
+[[nodiscard]] int dos_file_length(int handle, std::uint32_t& length);
 
 // Moves the position by `offset` from the origin and gives the new position
 // from the start. A position before the start is error 25 (seek). Seeking
 // drops any text-mode read-ahead and the end-of-data mark.
-int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& position);
+[[nodiscard]] int dos_seek(int handle, std::int64_t offset, dos_origin origin,
+                           std::uint32_t& position);
 
 // `at_end` is true when no further byte can be read: the position is at or
 // past the file's end, or in text mode a 1Ah byte has been reached.
-int dos_eof(int handle, bool& at_end);
+[[nodiscard]] int dos_eof(int handle, bool& at_end);
 
 // Switches the handle between text and binary mode.
-int dos_set_mode(int handle, dos_mode mode);
+[[nodiscard]] int dos_set_mode(int handle, dos_mode mode);
 
 // Switches standard output (handle 1) to binary mode. 6 when it is closed.
-int dos_stdout_binary();
+[[nodiscard]] int dos_stdout_binary();
 
 // Device information of a handle (IOCTL get device information), as DOS
 // gives it: bit 7 set for a character device (a terminal, /dev/null) and
@@ -110,10 +111,10 @@ int dos_stdout_binary();
 inline constexpr std::uint16_t dos_device_char = 0x80;
 inline constexpr std::uint16_t dos_device_console_in = 0x01;
 inline constexpr std::uint16_t dos_device_console_out = 0x02;
-int dos_device_info(int handle, std::uint16_t& info);
+[[nodiscard]] int dos_device_info(int handle, std::uint16_t& info);
 
 // Writes text to standard error (handle 2); the result of dos_write.
-int dos_stderr_write(std::string_view text);
+[[nodiscard]] int dos_stderr_write(std::string_view text);
 
 // While a sink is set, writes to handle 2 are handed to it (the terminal
 // side shows them on the emulated screen); nullptr gives handle 2 back to the

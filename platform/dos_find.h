@@ -58,12 +58,12 @@ dos_search_record* dta_get();
 // match. 0 found; 18 no match; 2 the pattern has no name part; 3 the
 // directory is missing or an earlier component is not a directory; 5 the
 // directory cannot be read.
-int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask);
+[[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask);
 
 // Fills the current record with the next match of its search (DOS 4Fh).
 // 0 found, 18 no more.
-int dos_find_next();
+[[nodiscard]] int dos_find_next();
 
 // The DOS attribute of a file or directory (DOS 43h, get). Errors as
 // dos_open.
-int dos_get_attributes(std::string_view path, std::uint8_t& attribute);
+[[nodiscard]] int dos_get_attributes(std::string_view path, std::uint8_t& attribute);

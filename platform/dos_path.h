@@ -19,10 +19,10 @@
 // 2 the last component is missing; 3 an earlier component is missing or not
 // a directory, the volume is unknown, the drive unmapped, or the path too
 // long for the host; 5 a directory on the way may not be searched.
-int dos_host_path(std::string_view dos_path, std::string& host_path);
+[[nodiscard]] int dos_host_path(std::string_view dos_path, std::string& host_path);
 
 // The host directory that drive `letter` ('A'-'Z', either case) is mapped
 // to, resolved. 0 and `host_dir` set; 15 the letter is not a drive letter,
 // is not mapped or the drive table cannot be read; 3 the target does not
 // exist or is not a directory.
-int dos_drive_host_dir(char letter, std::string& host_dir);
+[[nodiscard]] int dos_drive_host_dir(char letter, std::string& host_dir);

@@ -86,7 +86,7 @@ read_result read_file(const std::string& path, std::string& content) {
 }
 
 // The table's lines; false when one of them is malformed.
-bool parse_table(const std::string& content, std::vector<table_line>& lines) {
+[[nodiscard]] bool parse_table(const std::string& content, std::vector<table_line>& lines) {
     std::size_t pos = 0;
     while (pos < content.size()) {
         auto end = content.find('\n', pos);
@@ -106,14 +106,14 @@ std::string parent_dir(const std::string& path) {
 
 // Creates `dir` and the directories above it (private to the user, as
 // the state directory should be).
-bool make_dirs(const std::string& dir) {
+[[nodiscard]] bool make_dirs(const std::string& dir) {
     struct stat st;
     if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     if (dir != "/" && dir != "." && !make_dirs(parent_dir(dir))) return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool write_all(int fd, std::string_view data) {
+[[nodiscard]] bool write_all(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
@@ -124,7 +124,7 @@ bool write_all(int fd, std::string_view data) {
 }
 
 // Writes `content` to a new file beside `path` and renames it over `path`.
-bool replace_file(const std::string& path, const std::string& content, mode_t mode) {
+[[nodiscard]] bool replace_file(const std::string& path, const std::string& content, mode_t mode) {
     std::string temp = path + ".XXXXXX";
     unique_fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) return false;

@@ -36,4 +36,4 @@ std::optional<std::string> drive_table_lookup(char letter);
 // letter or target is invalid (a target must be a NetWare path or an
 // absolute host directory, on one line), or the table cannot be locked,
 // read, parsed or written; the old table is then left as it was.
-bool drive_table_update(char letter, std::optional<std::string_view> target);
+[[nodiscard]] bool drive_table_update(char letter, std::optional<std::string_view> target);

@@ -12,4 +12,4 @@ enum class host_call : unsigned char {
 };
 
 // The DOS error number for host error `err` of a call of kind `call`; never 0.
-int dos_error_from_errno(int err, host_call call);
+[[nodiscard]] int dos_error_from_errno(int err, host_call call);

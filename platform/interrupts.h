@@ -18,7 +18,7 @@ interrupt_handler dos_get_vector(uint8_t number);
 void dos_set_vector(uint8_t number, interrupt_handler handler);
 
 // 21h/0Bh: 0FFh when a key is waiting, else 0.
-uint8_t dos_input_status();
+[[nodiscard]] uint8_t dos_input_status();
 
 // A handler called, on a separate stack, when the program runs out of stack;
 // it must not return. nullptr: a stack overflow crashes.

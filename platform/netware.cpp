@@ -83,7 +83,8 @@ bool is_volume_path(std::string_view path) {
            nw_volume_find(path.substr(0, colon)).has_value();
 }
 
-std::uint8_t allocate_permanent(std::span<const std::uint8_t> body, std::span<std::uint8_t> reply) {
+[[nodiscard]] std::uint8_t allocate_permanent(std::span<const std::uint8_t> body,
+                                              std::span<std::uint8_t> reply) {
     if (body.size() < 4 || body.size() < 4u + body[3]) {
         return nw_failure;
     }
@@ -112,7 +113,7 @@ std::uint8_t allocate_permanent(std::span<const std::uint8_t> body, std::span<st
     return nw_ok;
 }
 
-std::uint8_t deallocate(std::span<const std::uint8_t> body) {
+[[nodiscard]] std::uint8_t deallocate(std::span<const std::uint8_t> body) {
     if (body.size() < 2) {
         return nw_failure;
     }
@@ -148,8 +149,8 @@ std::uint32_t object_id(std::string_view name) {
     return h == 0 ? 1 : h;
 }
 
-std::uint8_t connection_information(std::span<const std::uint8_t> body,
-                                    std::span<std::uint8_t> reply) {
+[[nodiscard]] std::uint8_t connection_information(std::span<const std::uint8_t> body,
+                                                  std::span<std::uint8_t> reply) {
     if (body.size() < 2) {
         return nw_failure;
     }

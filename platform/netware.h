@@ -33,7 +33,8 @@ inline constexpr std::uint8_t nw_failure = 0xFF;
 // figure above FFFFh is given as FFFFh. Answers nw_no_such_volume for a volume
 // number beyond the list or a volume whose directory cannot be examined, and
 // nw_failure for a reply shorter than 28 bytes; the reply is then unchanged.
-std::uint8_t nw_get_volume_statistics(std::uint8_t volume, std::span<std::uint8_t> reply);
+[[nodiscard]] std::uint8_t nw_get_volume_statistics(std::uint8_t volume,
+                                                    std::span<std::uint8_t> reply);
 
 // Function DCh, Get Connection Number: this workstation's connection, always 1.
 std::uint8_t nw_get_connection_number();
@@ -64,8 +65,8 @@ std::uint8_t nw_get_connection_number();
 //
 // Any other subfunction answers nw_failure. The reply is filled only up to the
 // length its length word gives and the span allows.
-std::uint8_t nw_directory_services(std::span<const std::uint8_t> request,
-                                   std::span<std::uint8_t> reply);
+[[nodiscard]] std::uint8_t nw_directory_services(std::span<const std::uint8_t> request,
+                                                 std::span<std::uint8_t> reply);
 
 // Function E3h, Connection Services. The subfunction is request byte 2.
 //
@@ -80,8 +81,8 @@ std::uint8_t nw_directory_services(std::span<const std::uint8_t> request,
 // Answers nw_no_such_object when NW_USER is unset or empty or the connection
 // number is not 1, nw_failure for a malformed packet or another subfunction.
 // The reply bytes after the length word are written only on success.
-std::uint8_t nw_connection_services(std::span<const std::uint8_t> request,
-                                    std::span<std::uint8_t> reply);
+[[nodiscard]] std::uint8_t nw_connection_services(std::span<const std::uint8_t> request,
+                                                  std::span<std::uint8_t> reply);
 
 // Function E9h subfunction 0, Get Directory Handle of `drive` (0 for A:).
 // A drive the drive table maps has the non-zero handle drive + 1, the same on

@@ -20,7 +20,8 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
 // Walks `components` from host directory `dir`, each one a directory.
-int walk_dirs(std::string& dir, const std::vector<std::string>& components, std::size_t count) {
+[[nodiscard]] int walk_dirs(std::string& dir, const std::vector<std::string>& components,
+                            std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         std::string spelled;
         bool found = false;
@@ -35,7 +36,7 @@ int walk_dirs(std::string& dir, const std::vector<std::string>& components, std:
 // The host directory at the root of a volume path, a drive path or a host
 // path. A drive's target is resolved in turn; it may only be a volume path
 // or an absolute host path, so this never recurses more than once.
-int resolve_root(const dos_clean_path& clean, std::string& root, bool allow_drive) {
+[[nodiscard]] int resolve_root(const dos_clean_path& clean, std::string& root, bool allow_drive) {
     switch (clean.kind) {
     case dos_root_kind::host_absolute:
         root = "/";

@@ -34,7 +34,7 @@ struct dos_clean_path {
 
 // Stage 1. 0, or 3 for a name the DOS file system cannot hold (a NUL byte,
 // a ":" inside a volume or drive path).
-int dos_path_clean(std::string_view path, dos_clean_path& out);
+[[nodiscard]] int dos_path_clean(std::string_view path, dos_clean_path& out);
 
 // Where a DOS path lands on the host.
 struct host_resolution {
@@ -50,12 +50,13 @@ struct host_resolution {
 // Stage 2 for a whole path: every directory on the way must exist (else 3,
 // or 5 when one may not be searched); the last component may be missing
 // (exists false). The unmapped-drive error is 3.
-int dos_resolve(std::string_view path, host_resolution& out);
+[[nodiscard]] int dos_resolve(std::string_view path, host_resolution& out);
 
 // Stage 2 for the directory part alone: resolves `clean` as a directory and
 // gives its host path and whether it is a root. 3 when it is missing or not
 // a directory.
-int dos_resolve_dir(const dos_clean_path& clean, std::string& host_dir, bool& is_root);
+[[nodiscard]] int dos_resolve_dir(const dos_clean_path& clean, std::string& host_dir,
+                                  bool& is_root);
 
 // What a found name is on the host: it exists (a dangling link does not) and
 // whether it is a directory.
@@ -69,8 +70,8 @@ struct host_entry_type {
 // ASCII case. 0 and `found` set (spelled filled when found, and `type` when
 // given); 5 when the directory may not be searched; 3 when `dir` is not a
 // directory.
-int host_lookup(const std::string& dir, std::string_view name, std::string& spelled, bool& found,
-                host_entry_type* type = nullptr);
+[[nodiscard]] int host_lookup(const std::string& dir, std::string_view name, std::string& spelled,
+                              bool& found, host_entry_type* type = nullptr);
 
 // ASCII-only case-insensitive equality, as the file server compares names.
 bool names_equal_nocase(std::string_view a, std::string_view b);

@@ -76,7 +76,7 @@ bool utf8_for(bool command) {
 
 bool failed(int wait_status) { return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0; }
 
-std::uint8_t device_status() {
+[[nodiscard]] std::uint8_t device_status() {
     if (job.parallel) {
         int raw = 0;
         if (::ioctl(job.out.get(), LPGETSTATUS, &raw) == 0) return printer_status_from_port(raw);
@@ -84,7 +84,7 @@ std::uint8_t device_status() {
     return printer_ready;
 }
 
-bool open_device(const std::string& path) {
+[[nodiscard]] bool open_device(const std::string& path) {
     // A missing file is a new print file; a missing device stays missing.
     int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
     if (path.rfind("/dev/", 0) != 0) flags |= O_CREAT;
@@ -93,7 +93,7 @@ bool open_device(const std::string& path) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     job = print_job{};
-    job.out.reset(fd);
+    job.out = unique_fd(fd);
     int raw = 0;
     job.parallel = ::ioctl(fd, LPGETSTATUS, &raw) == 0;
     job.utf8 = utf8_for(false);
@@ -105,7 +105,7 @@ bool open_device(const std::string& path) {
 // process group (a Ctrl-C at the terminal is the program's Ctrl-Break, not
 // the spooler's end), its output discarded (the program's screen is not its
 // terminal), and the signals it would inherit from us back to default.
-bool start_command(const std::string& command) {
+[[nodiscard]] bool start_command(const std::string& command) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     unique_fd read_end(fds[0]), write_end(fds[1]);
@@ -144,7 +144,7 @@ bool start_command(const std::string& command) {
     return true;
 }
 
-bool start_job() {
+[[nodiscard]] bool start_job() {
     std::string where = setting();
     bool started = where[0] == '|' ? start_command(where.substr(1)) : open_device(where);
     if (started) last_job_failed = false;
@@ -180,7 +180,7 @@ void wait_command() {
 
 // Writes the bytes; a reader that has gone away gives EPIPE here and not a
 // SIGPIPE that would end the program.
-bool write_all(int fd, std::string_view bytes) {
+[[nodiscard]] bool write_all(int fd, std::string_view bytes) {
     sigset_t pipe_signal, old_mask, pending;
     sigemptyset(&pipe_signal);
     sigaddset(&pipe_signal, SIGPIPE);
@@ -205,7 +205,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 // One character of the report in the job's form. Control codes (line ends,
 // form feeds) drive the printer and go out as they are in either form.
-bool write_char(std::uint8_t ch) {
+[[nodiscard]] bool write_char(std::uint8_t ch) {
     std::string bytes(1, static_cast<char>(ch));
     if (job.utf8 && ch >= 0x20) {
         bytes.clear();

@@ -35,14 +35,14 @@ inline constexpr std::uint8_t printer_not_ready = printer_timeout | printer_io_e
 // Prints one byte (17h function 00h) and returns the status after it. The
 // first byte of a job opens the device or file, or starts the command. Once
 // a write of the job has failed, nothing more is sent until printer_end_job.
-std::uint8_t bios_printer_print(std::uint8_t ch);
+[[nodiscard]] std::uint8_t bios_printer_print(std::uint8_t ch);
 
 // The printer status (17h function 02h). For a device or file it opens it
 // when no job is open, so a printer that is missing is not ready before
 // anything is printed. For a command it is not ready while the running
 // command has died with a failure, and once after a job whose command
 // failed.
-std::uint8_t bios_printer_status();
+[[nodiscard]] std::uint8_t bios_printer_status();
 
 // The report is finished, whether it was printed whole or stopped at a
 // failure: a job piped to a command is handed over now (its input is closed
@@ -54,4 +54,4 @@ void printer_end_job();
 // The BIOS status for the status register of a parallel port as the port
 // driver reports it (LPGETSTATUS): the BIOS drops the three low bits and
 // inverts the acknowledge and error lines.
-std::uint8_t printer_status_from_port(int port_status);
+[[nodiscard]] std::uint8_t printer_status_from_port(int port_status);

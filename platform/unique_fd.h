@@ -9,12 +9,12 @@ class unique_fd {
     explicit unique_fd(int fd) : fd_(fd) {}
     unique_fd(unique_fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     unique_fd& operator=(unique_fd&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.fd_, -1));
+        if (this != &other) (void)reset(std::exchange(other.fd_, -1));
         return *this;
     }
     unique_fd(const unique_fd&) = delete;
     unique_fd& operator=(const unique_fd&) = delete;
-    ~unique_fd() { reset(); }
+    ~unique_fd() { (void)reset(); } // a close error has no one to go to here
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
@@ -22,7 +22,7 @@ class unique_fd {
 
     // Closes the descriptor held (if any) and takes `fd`. Returns the result
     // of the close, 0 when nothing was held.
-    int reset(int fd = -1);
+    [[nodiscard]] int reset(int fd = -1);
 
   private:
     int fd_ = -1;

@@ -249,7 +249,9 @@ void browse_reset() {
 }
 
 void browse_classes(int class_count, std::string_view user_id) {
-    if (const uint8_t mode = vid_get_mode(); mode != 2 && mode != 3 && mode != 7) vid_set_mode(3);
+    // An adapter without mode 3 keeps the mode it has.
+    if (const uint8_t mode = vid_get_mode(); mode != 2 && mode != 3 && mode != 7)
+        (void)vid_set_mode(3);
     vid_set_attr(7, 1);
     vid_clear_screen();
     vid_hide_cursor();

@@ -37,18 +37,18 @@ std::optional<std::string> read_description(const std::string& path) {
     int handle = 0;
     if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
         vid_clear_screen();
-        report_file_error(code, path);
+        (void)report_file_error(code, path);
         return std::nullopt;
     }
     std::uint32_t length = 0;
-    if (int code = dos_file_length(handle, length); code != 0) report_file_error(code, path);
+    if (int code = dos_file_length(handle, length); code != 0) (void)report_file_error(code, path);
     std::vector<char> buffer(std::min<std::size_t>(length, description_read_limit));
     std::size_t done = 0;
     if (int code = dos_read(handle, buffer, done); code != 0 || done == 0) {
         done = 0;
-        report_file_error(code, path);
+        (void)report_file_error(code, path);
     }
-    if (int code = dos_close(handle); code != 0) report_file_error(code, path);
+    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
     return description_from_data(std::string_view(buffer.data(), done));
 }
 

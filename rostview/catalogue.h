@@ -75,5 +75,6 @@ std::optional<std::size_t> find_nocase(std::string_view text, std::string_view p
 
 // Directory search into the current disk transfer area (dta_set). 0 and
 // the found name copied into `name`, or the DOS error number (2, 3, 18).
-int dir_find_first(std::string_view pattern, std::uint8_t attribute_mask, std::string& name);
-int dir_find_next(std::string& name);
+[[nodiscard]] int dir_find_first(std::string_view pattern, std::uint8_t attribute_mask,
+                                 std::string& name);
+[[nodiscard]] int dir_find_next(std::string& name);

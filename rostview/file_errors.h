@@ -23,8 +23,8 @@ file_error_outcome file_error_outcome_of(int code);
 // program with exit code 0 at once; every other code leaves a "Please
 // wait..." notice up and either ends the program with exit code 8 (4, 5, 14
 // and the disk I/O text) or returns the code (2, 18, 19, 21).
-int report_file_error(int code, std::string_view path);
+[[nodiscard]] int report_file_error(int code, std::string_view path);
 
 // While a report file is written: the same box, then returns the code.
 // Code 0: returns 0 and shows nothing.
-int show_file_error(int code, std::string_view path);
+[[nodiscard]] int show_file_error(int code, std::string_view path);

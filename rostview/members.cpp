@@ -159,7 +159,7 @@ void load_students(std::string_view user_id, int class_entry) {
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    if (int code = dos_close(handle); code != 0) report_file_error(code, path);
+    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
 }
 
 void load_programs(std::string_view user_id, int class_entry) {
@@ -170,7 +170,7 @@ void load_programs(std::string_view user_id, int class_entry) {
     const std::string path = *directory + "S.MNU";
     int handle = 0;
     if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
-        report_file_error(code, path);
+        (void)report_file_error(code, path);
         return;
     }
     try {
@@ -178,7 +178,7 @@ void load_programs(std::string_view user_id, int class_entry) {
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    if (int code = dos_close(handle); code != 0) report_file_error(code, path);
+    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
 }
 
 void release_members() {

@@ -146,7 +146,7 @@ void page_break(print_job& job, int page) {
 
 // The printer's status once the job has been handed over: a piped job whose
 // command failed shows here, and not at the start of the next report.
-int job_handed_over() {
+[[nodiscard]] int job_handed_over() {
     printer_end_job();
     const std::uint8_t status = bios_printer_status();
     printer_end_job();
@@ -170,7 +170,8 @@ std::string save_line(const report_column& layout, const report_cell* cell) {
 
 // Writes the rows and closes the file: 0, or the error of the first failed
 // write or of the close.
-int write_report(int handle, report_rows rows, const report_column& layout, int line_count) {
+[[nodiscard]] int write_report(int handle, report_rows rows, const report_column& layout,
+                               int line_count) {
     int error = 0;
     for (int i = 0; i < line_count && error == 0; ++i)
         error = file_put(save_line(layout, rows[static_cast<std::size_t>(i)].get()), handle);
@@ -293,7 +294,7 @@ int report_save(std::string& file_name, report_rows rows, const report_column& l
             if (error == 0)
                 print_save.default_name_flag = false;
             else
-                show_file_error(error, file_name);
+                (void)show_file_error(error, file_name);
         }
         uint16_t key = 0;
         char choice = 's';

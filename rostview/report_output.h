@@ -22,17 +22,17 @@ report_geometry report_geometry_of(const report_column& layout);
 // Sends c to the printer: 0 when it took it, else the printer status (not
 // 0). The status is asked first; out of paper or an I/O error stop there. A
 // line feed goes as carriage return and line feed, each checked.
-int prn_char(std::uint8_t c);
+[[nodiscard]] int prn_char(std::uint8_t c);
 
 // The characters of text / the value in decimal without leading zeros,
 // through prn_char; the first non-zero result, else 0.
-int prn_string(std::string_view text);
-int prn_number(unsigned value);
+[[nodiscard]] int prn_string(std::string_view text);
+[[nodiscard]] int prn_number(unsigned value);
 
 // Writes the whole text to the open file: 0, or the DOS error number of the
 // failed write, or 14 (disk full) when fewer characters were written without
 // an error.
-int file_put(std::string_view text, int handle);
+[[nodiscard]] int file_put(std::string_view text, int handle);
 
 // Prints rows 0 to line_count - 1 with a "Please wait" box up, and returns
 // 0. A printer that fails stops the output; "The Printer is not ready." is

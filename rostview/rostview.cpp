@@ -17,20 +17,20 @@ constexpr std::string_view no_classes_text =
     "There are no classes for this user at this time.$b[Esc] = Continue$b";
 constexpr std::string_view please_wait = "Please Wait..";
 
-int tell_no_classes() {
+[[nodiscard]] int tell_no_classes() {
     vid_set_attr(15, 1);
     vid_clear_screen();
     msg_show(no_classes_text, static_cast<uint16_t>(no_classes_text.size()), '$', 'N',
              browser_memory.work_area);
     while (kbd_wait() != key_esc)
-        snd_tone(300, 4);
+        (void)snd_tone(300, 4);
     msg_close();
     return 8;
 }
 
 // The notice stays up for at least 18 ticks while everything is given
 // back; it is left on the screen as the program ends.
-int normal_end() {
+[[nodiscard]] int normal_end() {
     tmr_wait(0);
     msg_show(please_wait, static_cast<uint16_t>(please_wait.size()), ' ', 'N',
              browser_memory.work_area);

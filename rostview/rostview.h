@@ -14,4 +14,4 @@ inline constexpr std::size_t user_id_limit = 99;
 // list, 8 when the teacher has no classes. Deeper stops end the program
 // themselves: 3 out of memory or a library fatal message, 8 or 0 after a
 // file error.
-int rostview_main(int argc, char** argv);
+[[nodiscard]] int rostview_main(int argc, char** argv);

@@ -22,7 +22,7 @@ extern work_area_fields browser_memory;
 
 // Obtains the work area from the heap. True when it is (or already was)
 // available; false when there is no memory for it, work_area staying empty.
-bool work_area_obtain();
+[[nodiscard]] bool work_area_obtain();
 
 // Gives the work area back; work_area is empty afterwards.
 void work_area_release();

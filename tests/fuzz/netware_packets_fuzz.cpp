@@ -56,10 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> reply(reply_size + 16, guard);
     const std::span<const std::uint8_t> request(data + 2, size - 2);
     const std::span<std::uint8_t> area(reply.data(), reply_size);
+    // Any completion code will do: only the writes into the reply count.
     switch (data[0] % 4) {
-    case 0: nw_directory_services(request, area); break;
-    case 1: nw_connection_services(request, area); break;
-    case 2: nw_get_volume_statistics(data[2], area); break;
+    case 0: (void)nw_directory_services(request, area); break;
+    case 1: (void)nw_connection_services(request, area); break;
+    case 2: (void)nw_get_volume_statistics(data[2], area); break;
     default: nw_get_directory_handle(data[2]); break;
     }
     for (std::size_t i = reply_size; i < reply.size(); ++i) {

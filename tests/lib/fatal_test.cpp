@@ -182,7 +182,7 @@ TEST_F(Fatal, CtrlBreakEndsKeepdirsDuringAClockWaitOrATone) {
             test_double_push_key('k');
             run_program(program_form::keepdirs, [] {
                 vid_put_string("beeping");
-                snd_tone(300, 9);
+                (void)snd_tone(300, 9);
             });
         },
         ::testing::ExitedWithCode(3), "^beeping\nBreak in This Program\nPress any key\n*$");

@@ -102,7 +102,7 @@ TEST_F(Keys, ToneRange) {
 }
 
 TEST_F(Keys, ErrorBeepUsesDivisor3977ForFourTicks) {
-    snd_tone(300, 4);
+    (void)snd_tone(300, 4);
     auto tones = test_double_tones();
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_EQ(1193180u / 3977u, tones[0].frequency);

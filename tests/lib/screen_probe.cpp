@@ -83,7 +83,7 @@ int stderr_run(int, char**) {
     brk_ignore();
     draw_picture();
     vid_set_cursor(20, 1);
-    dos_stderr_write("KVXMSG: unknown mark\n");
+    (void)dos_stderr_write("KVXMSG: unknown mark\n");
     kbd_wait();
     return 0;
 }

@@ -93,7 +93,7 @@ class ProgramEntry : public browse_screens {
         std::string name = "rostview", user = "T1";
         char* argv[] = {name.data(), user.data(), nullptr};
         fail_next_allocation = true;
-        rostview_main(2, argv);
+        (void)rostview_main(2, argv); // the stop ends the program first
         std::exit(0);
     }
 

@@ -112,7 +112,7 @@ TEST_F(FileErrorBox, ShowFileErrorShowsTheBoxUntilAnyKeyAndPutsTheScreenBack) {
 
 TEST_F(FileErrorBox, NotFoundBoxIsCentredAndSizedByItsLongestWord) {
     record_box_then_press(key_esc);
-    show_file_error(2, sample_path);
+    (void)show_file_error(2, sample_path);
     ASSERT_TRUE(box);
     // Inner width 37 (the path with its comma), 6 lines: a blank line, three
     // body lines, a blank line and the bottom line; the box W + 8 by L + 2.
@@ -127,7 +127,7 @@ TEST_F(FileErrorBox, NotFoundBoxIsCentredAndSizedByItsLongestWord) {
 TEST_F(FileErrorBox, MonochromeBoxIsBright) {
     test_double_install({.monochrome = true});
     record_box_then_press('q', 0x0F);
-    show_file_error(14, sample_path);
+    (void)show_file_error(14, sample_path);
     ASSERT_TRUE(box);
     EXPECT_TRUE(whole_box_in_style);
     EXPECT_EQ(text, "The disk is\nfull.\n\n[Esc]=Continue");
@@ -173,7 +173,7 @@ void run_reporting_screens(int code) {
         std::fprintf(stderr, "[at exit] %s\n",
                      notice ? ("notice: " + box_text(*notice)).c_str() : "no notice");
     });
-    report_file_error(code, sample_path);
+    (void)report_file_error(code, sample_path);
     std::fprintf(stderr, "[returned]\n");
 }
 
