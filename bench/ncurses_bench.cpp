@@ -2,7 +2,8 @@
 // pictures, side by side in one run. rostview runs on the virtual terminal
 // over a class tree of 30 classes with scripted keys; wherever the real
 // terminal would show the screen (a key wait, a clock read, a wait), the
-// picture goes to our presenter (with the capabilities of xterm-256color)
+// picture goes to our presenter (with the capabilities of xterm-256color;
+// and again for a terminal that repeats only ASCII characters, as tmux does)
 // and, copied cell by cell, to an ncurses screen (newterm on a pipe,
 // TERM=xterm-256color, insert/delete line and scrolling allowed).
 #include "platform/bios_video.h"
@@ -30,12 +31,15 @@ constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 struct figure {
     const char* name;
     std::size_t ours = 0;
+    std::size_t ascii_repeats = 0; // ours, on a terminal that repeats only ASCII
     std::size_t theirs = 0;
 };
 
 struct side_by_side {
     presenter ours;
     presenter_caps caps;
+    presenter ascii_repeats;
+    presenter_caps ascii_caps;
     FILE* pipe_out = nullptr;
     int pipe_in = -1;
     std::vector<figure> figures;
@@ -54,8 +58,12 @@ struct side_by_side {
         const uint8_t* video = video_memory(0xB800);
         cursor_info cursor = bios_get_cursor();
         std::string out;
-        present_frame(ours, video, cursor, caps, out, video_take_scrolls());
+        std::vector<video_scroll> scrolls = video_take_scrolls();
+        present_frame(ours, video, cursor, caps, out, scrolls);
         figures.back().ours += out.size();
+        out.clear();
+        present_frame(ascii_repeats, video, cursor, ascii_caps, out, scrolls);
+        figures.back().ascii_repeats += out.size();
         for (int r = 0; r < video_rows; ++r) {
             for (int c = 0; c < video_columns; ++c) {
                 std::size_t at = static_cast<std::size_t>(r * video_columns + c) * 2;
@@ -135,6 +143,8 @@ int main() {
 
     bench.caps.terminal = terminfo_features_of("xterm-256color").value_or(terminfo_features{});
     bench.caps.repeat_utf8 = true; // as xterm answers the terminal's question
+    bench.ascii_caps = bench.caps;
+    bench.ascii_caps.repeat_utf8 = false; // as tmux answers it
     start_ncurses();
     test_double_install();
 
@@ -171,10 +181,14 @@ int main() {
     endwin();
     bench.drain();
 
-    std::printf("| figure | ours (bytes) | ncurses (bytes) | ours / ncurses |\n|---|---|---|---|\n");
+    std::printf("| figure | ours (bytes) | ncurses (bytes) | ours / ncurses | ours, ASCII repeats "
+                "only (bytes) | that / ncurses |\n|---|---|---|---|---|---|\n");
+    auto ratio = [](std::size_t a, std::size_t b) {
+        return b ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+    };
     for (const figure& f : bench.figures) {
-        std::printf("| %s | %zu | %zu | %.2f |\n", f.name, f.ours, f.theirs,
-                    f.theirs ? static_cast<double>(f.ours) / static_cast<double>(f.theirs) : 0.0);
+        std::printf("| %s | %zu | %zu | %.2f | %zu | %.2f |\n", f.name, f.ours, f.theirs,
+                    ratio(f.ours, f.theirs), f.ascii_repeats, ratio(f.ascii_repeats, f.theirs));
     }
     return status;
 }
