@@ -1,5 +1,6 @@
 #include "lib/field.h"
 #include "lib/form_state.h"
+#include "lib/keyboard.h"
 #include "lib/screen.h"
 
 #include <array>
@@ -297,6 +298,46 @@ void handle_key(edit_context& e, bool extended, int code) {
     beep();
 }
 
+// A click on a cell of the field being edited: the cursor goes there, or
+// just after the text when the cell lies beyond it.
+void click_in_field(edit_context& e, int cell) {
+    if (is_choice(e.fld())) {
+        return;
+    }
+    const int target = e.f + cell - 1;
+    e.i = target <= e.n + 1 ? target : e.n + 1;
+    cursor_to_position(e);
+}
+
+// The next key as field_read_key gives it; a click in a field of the form
+// is handled here: in this field the cursor moves, a click in another
+// field ends this one (the result is then 0, with form.click_number set).
+int read_key_or_click(edit_context& e, bool& extended) {
+    for (;;) {
+        mouse_event mouse;
+        const uint16_t key = kbd_wait_input(mouse, false);
+        if (key != 0) {
+            extended = key > 256;
+            return extended ? key >> 8 : key & 0xFF;
+        }
+        int cell = 0;
+        const int number = mouse.action == mouse_action::press
+                               ? form_field_number_at(mouse.row, mouse.column, cell)
+                               : 0;
+        if (number == 0) {
+            continue;
+        }
+        if (form_field_at(number) == e.field) {
+            click_in_field(e, cell);
+            continue;
+        }
+        form.click_number = number;
+        form.click_cell = cell;
+        extended = false;
+        return 0;
+    }
+}
+
 } // namespace
 
 uint16_t field_edit(input_field*& field, field_state& state, uint8_t normal_attr) {
@@ -304,10 +345,17 @@ uint16_t field_edit(input_field*& field, field_state& state, uint8_t normal_attr
     if (is_choice(*field)) {
         vid_hide_cursor();
     }
+    if (form.click_cell != 0) {
+        click_in_field(e, form.click_cell);
+        form.click_cell = 0;
+    }
     bool extended = false;
     int code = 0;
     for (;;) {
-        code = field_read_key(extended);
+        code = read_key_or_click(e, extended);
+        if (form.click_number != 0) {
+            break;
+        }
         // Keys with a scan code of 80h and above (some Alt and Ctrl
         // combinations) are no field keys: refused, never ending the field.
         if (extended && code >= 0x80) {

@@ -61,6 +61,18 @@ input_field* form_field_at(int number) {
     return f;
 }
 
+int form_field_number_at(int row, int column, int& cell) {
+    int number = 1;
+    for (input_field* f = form.first; f != nullptr && number <= form.count;
+         f = f->next_field, ++number) {
+        if (f->row == row && column >= f->column && column < f->column + f->width) {
+            cell = column - f->column + 1;
+            return number;
+        }
+    }
+    return 0;
+}
+
 uint16_t form_edit(input_field*& first, int& field_number, const char* exit_chars,
                    const char* exit_scans, char left_bracket, char right_bracket,
                    char left_more, char right_more, char lead_in, const char* help_fallback,
@@ -78,6 +90,8 @@ uint16_t form_edit(input_field*& first, int& field_number, const char* exit_char
     pick_colours();
     set_cursor_mode('R');
     form.insert = false;
+    form.click_number = 0;
+    form.click_cell = 0;
 
     prepare_fields(first);
     if (form.count == 0) {
@@ -97,7 +111,10 @@ uint16_t form_edit(input_field*& first, int& field_number, const char* exit_char
         if (is_exit_key(key)) {
             break;
         }
-        if (goes_back(key)) {
+        if (form.click_number != 0) {
+            number = form.click_number;
+            form.click_number = 0;
+        } else if (goes_back(key)) {
             number = number > 1 ? number - 1 : form.count;
         } else if (goes_on(key)) {
             number = number < form.count ? number + 1 : 1;

@@ -26,6 +26,10 @@ struct form_settings {
     input_field* last = nullptr;
     int count = 0;
     field_state states[form_max_fields];
+    // A click in another field of the form: its number, and the cell
+    // (1-based) where the cursor goes when it is entered; 0: none.
+    int click_number = 0;
+    int click_cell = 0;
 };
 
 extern form_settings form;
@@ -67,6 +71,10 @@ void field_draw(const input_field& field);
 
 // The field at 1-based number in the form's chain.
 input_field* form_field_at(int number);
+
+// The number of the form's field whose cells hold (row, column), with the
+// cell (1-based) in `cell`; 0 when the click is in no field.
+int form_field_number_at(int row, int column, int& cell);
 
 // Edits the form's current field (its state slot is `state`) until a key
 // ends it, and returns that key (character, or scan code x 256). A choice

@@ -1,7 +1,9 @@
 #include "lib/keyboard.h"
 
 #include "lib/breaks.h"
+#include "lib/mouse.h"
 #include "platform/bios_keyboard.h"
+#include "platform/mouse_driver.h"
 
 #include <vector>
 
@@ -27,37 +29,64 @@ uint16_t key_value(uint16_t bios_key, bool keypad_as_cursor) {
     return ch != 0 ? ch : static_cast<uint16_t>(scan << 8);
 }
 
-uint16_t wait_for_key(bool keypad_as_cursor) {
-    uint16_t value = 0;
-    do {
+// The mouse events a caller of kbd_wait_input gets: left presses (with
+// their double clicks) and wheel turns.
+bool handed_to_caller(const mouse_event& e) {
+    return (e.action == mouse_action::press && e.button == mouse_left) ||
+           e.action == mouse_action::wheel_up || e.action == mouse_action::wheel_down;
+}
+
+// The next key value, in the order keys and mouse events came: a click on
+// a key line label or on a box's "[Esc]" line is its key; other mouse
+// events go to `mouse` when the caller gives one (the result is then 0) and
+// are dropped otherwise. Without `wait`, returns 0 when nothing is waiting.
+uint16_t next_input(bool wait, bool keypad_as_cursor, mouse_event* mouse) {
+    for (;;) {
         brk_check();
-        value = key_value(read_bios_key(), keypad_as_cursor);
-        brk_check();
-    } while (value == 0);
-    return value;
+        mouse_event event;
+        if (mouse_read_event(event)) {
+            bool inside_box = false;
+            if (const uint16_t key = mouse_click_key(event, inside_box)) {
+                return key;
+            }
+            if (mouse != nullptr && !inside_box && handed_to_caller(event)) {
+                *mouse = event;
+                return 0;
+            }
+            continue;
+        }
+        uint16_t waiting = 0;
+        if (bios_key_status(waiting)) {
+            const uint16_t value = key_value(read_bios_key(), keypad_as_cursor);
+            brk_check();
+            if (value != 0) {
+                return value;
+            }
+            continue;
+        }
+        if (!wait) {
+            return 0;
+        }
+        mouse_wait_input();
+    }
 }
 
 } // namespace
 
 uint16_t kbd_wait() {
-    return wait_for_key(false);
+    return next_input(true, false, nullptr);
 }
 
 uint16_t kbd_wait_keypad() {
-    return wait_for_key(true);
+    return next_input(true, true, nullptr);
+}
+
+uint16_t kbd_wait_input(mouse_event& mouse, bool keypad_as_cursor) {
+    return next_input(true, keypad_as_cursor, &mouse);
 }
 
 uint16_t kbd_poll() {
-    uint16_t value = 0;
-    do {
-        brk_check();
-        uint16_t waiting = 0;
-        if (!bios_key_status(waiting)) {
-            return 0;
-        }
-        value = key_value(read_bios_key(), false);
-    } while (value == 0);
-    return value;
+    return next_input(false, false, nullptr);
 }
 
 void kbd_detect_enhanced() {

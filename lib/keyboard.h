@@ -2,6 +2,8 @@
 // key or the scan code x 256 of an extended key.
 #pragma once
 
+#include "platform/mouse_driver.h"
+
 #include <cstdint>
 
 // Key values that the programs name.
@@ -35,11 +37,19 @@ inline constexpr uint16_t key_ctrl_end = 0x7500;
 inline constexpr uint16_t key_ctrl_home = 0x7700;
 
 // Waits for a key and returns its key value, never 0 (a Ctrl-Break's empty
-// key is thrown away). brk_check before and after each read.
+// key is thrown away). brk_check before and after each read. A click on a
+// key line label or on an open box's "[Esc]" line is that key
+// (lib/mouse.h); other mouse events are dropped.
 uint16_t kbd_wait();
 
 // The key value of a waiting key, or 0 when none is waiting. Never waits.
+// Mouse events waiting before it are dropped or taken as their key.
 uint16_t kbd_poll();
+
+// As kbd_wait (kbd_wait_keypad when keypad_as_cursor), but a left press or
+// a wheel turn that stands for no key comes back as 0 with the event in
+// `mouse`; while a box is open no event comes back.
+uint16_t kbd_wait_input(mouse_event& mouse, bool keypad_as_cursor);
 
 // As kbd_wait, but the numeric keypad (scan codes 47h to 53h except 4Ah and
 // 4Eh) always gives its cursor keys, whatever the NumLock state.

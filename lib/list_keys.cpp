@@ -141,18 +141,43 @@ void show_search_cursor(const ListRecord& l) {
     vid_show_cursor();
 }
 
+// The next key, or 0 with a click or wheel turn in `mouse`: first the
+// event that moved the keyboard to this list.
+int next_key(const ListRecord& l, mouse_event& mouse) {
+    if (engine.mouse_pending) {
+        engine.mouse_pending = false;
+        mouse = engine.pending_mouse;
+        return 0;
+    }
+    if (engine.search_length > 0) {
+        show_search_cursor(l);
+    }
+    const int key = ui_read_input(mouse);
+    vid_hide_cursor();
+    return key;
+}
+
 } // namespace
+
+void list_clear_search() {
+    engine.search_length = 0;
+    engine.search[0] = '\0';
+}
 
 void list_run(const HelpRecord* help, ListRecord& l) {
     int key = 0;
     for (;;) {
         list_enter_inner(l);
         list_draw_current(l);
-        if (engine.search_length > 0) {
-            show_search_cursor(l);
+        mouse_event mouse;
+        key = next_key(l, mouse);
+        if (key == 0) {
+            key = list_mouse(mouse, l);
+            if (key != 0 || engine.mouse_switch_to != 0) {
+                break;
+            }
+            continue;
         }
-        key = ui_read_key();
-        vid_hide_cursor();
         for (const key_row& row : list_key_table) {
             if (row.matches(key, l)) {
                 row.act(key, help, l);
@@ -160,8 +185,7 @@ void list_run(const HelpRecord* help, ListRecord& l) {
             }
         }
         if (has_highlight(l) && key_is_scan_in(engine.nav_scans, key)) {
-            engine.search_length = 0;
-            engine.search[0] = '\0';
+            list_clear_search();
         }
         if (is_leave(key, l) || (is_switch(key) && !is_refused(key, l))) {
             break;

@@ -1,5 +1,7 @@
 #include "lib/msgbox.h"
 
+#include "lib/mouse.h"
+
 #include "lib/frame_glyphs.h"
 #include "lib/markup.h"
 #include "lib/screen.h"
@@ -338,6 +340,19 @@ void draw_box() {
     }
 }
 
+// The box's last line that holds "[Esc]" is where a click means Esc.
+void tell_mouse_of_box() {
+    for (int i = layout.line_count - 1; i >= 0; --i) {
+        const std::string_view text(reinterpret_cast<const char*>(entry_text(i)), entry_length(i));
+        if (text.find("[Esc]") != std::string_view::npos) {
+            const int first = layout.left + entry_column(i) + 3;
+            mouse_box_opened(layout.top + i + 1, first, first + static_cast<int>(text.size()) - 1);
+            return;
+        }
+    }
+    mouse_box_opened(0, 0, 0);
+}
+
 void keep_screen_state() {
     layout.kept = {screen_state.window_top,   screen_state.window_left, screen_state.window_bottom,
                    screen_state.window_right, screen_state.offset,      screen_state.row,
@@ -415,6 +430,7 @@ void msg_show(std::string_view text, uint16_t length, char lead_in, char style,
         save_rectangle();
     }
     draw_box();
+    tell_mouse_of_box();
 
     put_back_screen_state();
     layout.anchor_column = 0;
@@ -422,6 +438,7 @@ void msg_show(std::string_view text, uint16_t length, char lead_in, char style,
 }
 
 void msg_close() {
+    mouse_box_closed();
     if (!layout.saved_rect.empty()) {
         restore_rectangle();
     }

@@ -2,6 +2,7 @@
 
 #include "lib/fatal.h"
 #include "lib/frame_glyphs.h"
+#include "lib/mouse.h"
 #include "lib/screen.h"
 #include "lib/window_state.h"
 
@@ -99,6 +100,7 @@ int chain_position(const WindowRecord& w) {
 }
 
 void blank_key_line(const WindowRecord& w) {
+    mouse_clear_key_line();
     scr_set_window(w.left, w.top, w.right, w.bottom);
     set_attr(engine.item_attr);
     scr_put_field("", w.bottom - w.top, 2, w.right - w.left);
@@ -113,6 +115,12 @@ void run_lists(WindowRecord& w) {
         w.current_list = static_cast<int16_t>(chain_position(w));
         engine.last_active = w.current_list;
         list_run(w.help, list);
+        if (engine.mouse_switch_to != 0) {
+            w.current_list = static_cast<int16_t>(engine.mouse_switch_to);
+            engine.mouse_switch_to = 0;
+            list_clear_search();
+            continue;
+        }
         if (key_is_scan_in(engine.switch_scans, list.result) &&
             !key_is_scan_in(list.leave_scans, list.result)) {
             win_switch_list(list, w);
@@ -136,31 +144,60 @@ void ui_beep() {
     }
 }
 
-int ui_read_key() {
-    const uint16_t key = kbd_wait_keypad();
+int list_key_code(uint16_t key) {
     if ((key & 0xFF) != 0) {
         return key & 0xFF;
     }
     return -(key >> 8);
 }
 
-void ui_centre_text(const char* text, int left, int right, int row) {
+int ui_read_key() {
+    return list_key_code(kbd_wait_keypad());
+}
+
+int ui_read_input(mouse_event& mouse) {
+    const uint16_t key = kbd_wait_input(mouse, true);
+    return key == 0 ? 0 : list_key_code(key);
+}
+
+namespace {
+
+// The part of the text ui_centre_text shows and its window column.
+struct centred_text {
+    std::string_view shown;
+    int column = 0;
+};
+
+centred_text centre(const char* text, int left, int right) {
     const int inner = right - left - 1;
     if (text == nullptr || inner <= 0) {
-        return;
+        return {};
     }
     std::string_view shown(text);
     if (static_cast<int>(shown.size()) > inner) {
-        shown = shown.substr(0, inner);
+        shown = shown.substr(0, static_cast<std::size_t>(inner));
     }
     const int n = static_cast<int>(shown.size());
-    scr_goto(row, 1 + (inner - n + 2) / 2);
-    scr_put_string(shown);
+    return {shown, 1 + (inner - n + 2) / 2};
+}
+
+} // namespace
+
+void ui_centre_text(const char* text, int left, int right, int row) {
+    const centred_text c = centre(text, left, right);
+    if (c.column == 0) {
+        return;
+    }
+    scr_goto(row, c.column);
+    scr_put_string(c.shown);
 }
 
 void win_fail_corners() { fatal_exit(text_invalid_corners); }
 
 void win_draw(const WindowRecord& w) {
+    // The window covers what was on the screen, a box left open included.
+    mouse_box_closed();
+    mouse_clear_key_line();
     pick_attributes(w);
     if (!corners_valid(w)) {
         win_fail_corners();
@@ -190,6 +227,8 @@ void win_draw(const WindowRecord& w) {
         set_attr(engine.item_attr);
         ui_centre_text(w.key_line, w.left, w.right, w.bottom - w.top);
         set_attr(engine.frame_attr);
+        const centred_text shown = centre(w.key_line, w.left, w.right);
+        mouse_set_key_line(w.bottom - 1, w.left + shown.column - 1, shown.shown);
     } else {
         engine.area_bottom = w.bottom - 1;
     }
@@ -218,8 +257,7 @@ void win_switch_list(const ListRecord& list, WindowRecord& w) {
         }
         ++w.current_list;
     }
-    engine.search_length = 0;
-    engine.search[0] = '\0';
+    list_clear_search();
 }
 
 bool win_run(WindowRecord& w, ItemSupplier supplier) {
@@ -244,9 +282,11 @@ bool win_run(WindowRecord& w, ItemSupplier supplier) {
         ++laid_out;
     }
 
+    engine.list_count = laid_out;
     engine.last_active = 0;
-    engine.search_length = 0;
-    engine.search[0] = '\0';
+    engine.mouse_switch_to = 0;
+    engine.mouse_pending = false;
+    list_clear_search();
     // A window without a laid-out list has nothing to run the keyboard on.
     if (laid_out == 0) {
         w.current_list = 0;

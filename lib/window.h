@@ -10,6 +10,8 @@
 // window being run, so windows must not be run inside one another.
 #pragma once
 
+#include "platform/mouse_driver.h"
+
 #include <cstdint>
 #include <span>
 
@@ -104,6 +106,13 @@ void ui_beep();
 // The next key (numeric keypad as cursor keys) as a list key code: the
 // character code 1 to 255, or minus the scan code for a key without one.
 int ui_read_key();
+
+// The list key code of a key value.
+int list_key_code(uint16_t key);
+
+// As ui_read_key, but a click or wheel turn that stands for no key gives 0
+// with the event in `mouse` (kbd_wait_input).
+int ui_read_input(mouse_event& mouse);
 
 // Writes the text on the given row of the current output window, centred
 // between the side borders of a window from column left to column right:

@@ -5,6 +5,7 @@
 
 #include "lib/screen.h"
 #include "lib/window.h"
+#include "platform/mouse_driver.h"
 
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,12 @@ struct window_engine_state {
     const char* nav_chars = "";
     const char* switch_chars = "";
     int last_active = 0;
+    int list_count = 0; // lists laid out in the window
+    // A mouse event on the other list of a two-list window: the keyboard
+    // moves to that list (its number), which then takes the event.
+    int mouse_switch_to = 0;
+    bool mouse_pending = false;
+    mouse_event pending_mouse{};
 };
 
 extern window_engine_state engine;
@@ -95,3 +102,10 @@ uint8_t list_item_attr(const ListRecord& list, int item);
 
 // Output window = the list's inner rectangle.
 void list_enter_inner(const ListRecord& list);
+
+void list_clear_search();
+
+// A click or wheel turn while the list runs. Returns the list key code of
+// the leave key a double click stands for, else 0; a click on the other
+// list of the window sets mouse_switch_to and keeps the event pending.
+int list_mouse(const mouse_event& event, ListRecord& list);

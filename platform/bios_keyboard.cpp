@@ -13,8 +13,11 @@ uint16_t take_key() {
         if (!ws.keys.empty()) {
             uint16_t key = ws.keys.front();
             ws.keys.pop_front();
+            ++ws.keys_taken;
             return key;
         }
+        // A read that waits for a key alone does not see the mouse.
+        ws.mouse.clear();
         backend().fetch_keys(true);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include "platform/cp437.h"
+#include "platform/mouse_report.h"
 
 #include <array>
 #include <optional>
@@ -169,6 +170,7 @@ std::optional<uint16_t> alt_key(uint16_t plain) {
 struct parsed {
     std::size_t length;          // bytes used; 0: more bytes are needed
     std::optional<uint16_t> key; // nothing: dropped
+    std::optional<mouse_event> mouse = std::nullopt;
 };
 
 constexpr std::size_t longest_sequence = 32;
@@ -265,6 +267,15 @@ parsed parse_csi(std::string_view s, unsigned extra) {
         }
         return {4, {}};
     }
+    if (s[2] == 'M') { // X10 mouse report: three bytes follow
+        if (s.size() < 6) {
+            return {0, {}};
+        }
+        return {6,
+                {},
+                mouse_report_x10(static_cast<unsigned char>(s[3]), static_cast<unsigned char>(s[4]),
+                                 static_cast<unsigned char>(s[5]))};
+    }
     std::size_t i = 2;
     while (i < s.size() &&
            (is_digit(s[i]) || s[i] == ';' || (s[i] >= 0x3C && s[i] <= 0x3F) || s[i] == ':')) {
@@ -291,6 +302,9 @@ parsed parse_csi(std::string_view s, unsigned extra) {
         return {i, {}};
     }
     std::size_t length = i + 1;
+    if (body.starts_with('<') && (final == 'M' || final == 'm')) {
+        return {length, {}, mouse_report_sgr(body.substr(1), final)};
+    }
     if (final == 'u' || (final == '~' && body.starts_with("27;"))) {
         return {length, other_key(body, final, extra)};
     }
@@ -466,7 +480,21 @@ parsed parse_one(const key_decoder& d, std::string_view s, bool whole) {
     return parse_character(d, s, whole);
 }
 
-void drain(key_decoder& d, bool whole, std::vector<uint16_t>& keys) {
+// Marks a press as a double click when it pairs with the press before it;
+// the press after a double click starts anew.
+void note_press(key_decoder& d, mouse_event& e, int64_t now_ms) {
+    if (e.action != mouse_action::press) {
+        return;
+    }
+    const mouse_event& last = d.last_press;
+    e.double_click = d.last_press_ms >= 0 && now_ms - d.last_press_ms <= d.double_click_ms &&
+                     last.button == e.button && last.row == e.row && last.column == e.column;
+    d.last_press = e;
+    d.last_press_ms = e.double_click ? -1 : now_ms;
+}
+
+void drain(key_decoder& d, bool whole, int64_t now_ms, std::vector<uint16_t>& keys,
+           std::vector<mouse_input>* mouse) {
     std::size_t at = 0;
     while (at < d.pending.size()) {
         parsed p = parse_one(d, std::string_view(d.pending).substr(at), whole);
@@ -475,6 +503,12 @@ void drain(key_decoder& d, bool whole, std::vector<uint16_t>& keys) {
         }
         if (p.key) {
             keys.push_back(*p.key);
+        }
+        if (p.mouse) {
+            note_press(d, *p.mouse, now_ms);
+            if (mouse != nullptr) {
+                mouse->push_back({*p.mouse, keys.size()});
+            }
         }
         at += p.length;
     }
@@ -497,17 +531,25 @@ uint16_t key_for_character(uint8_t ch) {
 }
 
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
-                      std::vector<uint16_t>& keys) {
+                      std::vector<uint16_t>& keys, std::vector<mouse_input>& mouse) {
     // What waited longer than the Esc delay was typed on its own.
-    key_decoder_expire(decoder, now_ms, keys);
+    if (!decoder.pending.empty() && now_ms - decoder.pending_since >= decoder.esc_delay_ms) {
+        drain(decoder, true, now_ms, keys, &mouse);
+    }
     decoder.pending.append(bytes);
     decoder.pending_since = now_ms;
-    drain(decoder, false, keys);
+    drain(decoder, false, now_ms, keys, &mouse);
+}
+
+void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
+                      std::vector<uint16_t>& keys) {
+    std::vector<mouse_input> dropped;
+    key_decoder_feed(decoder, bytes, now_ms, keys, dropped);
 }
 
 void key_decoder_expire(key_decoder& decoder, int64_t now_ms, std::vector<uint16_t>& keys) {
     if (!decoder.pending.empty() && now_ms - decoder.pending_since >= decoder.esc_delay_ms) {
-        drain(decoder, true, keys);
+        drain(decoder, true, now_ms, keys, nullptr);
     }
 }
 

@@ -12,6 +12,9 @@
 // clock.
 #pragma once
 
+#include "platform/mouse_driver.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,11 +25,26 @@ struct key_decoder {
     int64_t pending_since = 0; // when its last byte arrived, in milliseconds
     int esc_delay_ms = 25;
     bool utf8 = true; // typed bytes are UTF-8; else each byte is a Latin-1 character
+    // A press counts as a double click when it comes within this time of
+    // the press before it, of the same button on the same cell.
+    int double_click_ms = 500;
+    mouse_event last_press{};
+    int64_t last_press_ms = -1; // -1: no press to pair with
 };
 
-// Feeds bytes that arrived at now_ms and appends every completed key. What
-// was pending for longer than the Esc delay is finished first, as
-// key_decoder_expire would.
+// A mouse report among the keys: it came after the first keys_before keys
+// that the same call appended.
+struct mouse_input {
+    mouse_event event;
+    std::size_t keys_before = 0;
+};
+
+// Feeds bytes that arrived at now_ms and appends every completed key and
+// mouse report. What was pending for longer than the Esc delay is finished
+// first, as key_decoder_expire would.
+void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
+                      std::vector<uint16_t>& keys, std::vector<mouse_input>& mouse);
+// The same for a caller without a mouse: reports are decoded and dropped.
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
                       std::vector<uint16_t>& keys);
 

@@ -119,11 +119,22 @@ void drain_pipe() {
     }
 }
 
+bool mouse_wanted() {
+    const char* v = std::getenv("NW_MOUSE");
+    return !(v && std::strcmp(v, "0") == 0);
+}
+
 void prepare_sequences() {
     const char* cursor_default = term.caps.cursor_shapes ? "\x1b[0 q" : "";
     std::string restore = std::string("\x1b[0m") + cursor_default + "\x1b[?25h\x1b>";
     std::string enter = "\x1b=";
     if (term.kind == screen_kind::alternate) {
+        // Mouse reports: presses, releases and the wheel (1000), in the SGR
+        // form (1006) where the terminal has it, else in the X10 form.
+        if (mouse_wanted()) {
+            restore += "\x1b[?1006l\x1b[?1000l";
+            enter += "\x1b[?1000h\x1b[?1006h";
+        }
         restore += "\x1b[?1049l";
         enter = "\x1b[?1049h" + enter;
     }
@@ -161,10 +172,13 @@ void stderr_to_screen(const char* data, std::size_t length) {
 
 void feed_keys(std::string_view bytes) {
     std::vector<uint16_t> keys;
-    key_decoder_feed(term.decoder, bytes, monotonic_ms(), keys);
-    for (uint16_t k : keys) {
-        workstation().keys.push_back(k);
+    std::vector<mouse_input> mouse;
+    key_decoder_feed(term.decoder, bytes, monotonic_ms(), keys, mouse);
+    // A click on the request to enlarge the terminal hits nothing.
+    if (!size_ok) {
+        mouse.clear();
     }
+    queue_terminal_input(keys, mouse);
 }
 
 // The normal screen as the program finds it: the user's lines on the
@@ -441,7 +455,7 @@ void fetch_keys(bool wait) {
         return;
     }
     present_now();
-    while (workstation().keys.empty() && wait_input(-1)) {
+    while (workstation().keys.empty() && workstation().mouse.empty() && wait_input(-1)) {
     }
 }
 

@@ -8,11 +8,21 @@
 
 namespace {
 
-constexpr uint16_t break_event = 0xFFFF; // in the script only; never a real key
 constexpr uint32_t bios_beep_ticks = 9;  // the teletype bell: about half a second
 
+// One step of the script: a key, a mouse event or a Ctrl-Break.
+struct script_step {
+    enum class kind { key, mouse, ctrl_break } what = kind::key;
+    uint16_t key = 0;
+    mouse_event mouse{};
+};
+
+bool is_break(const script_step& step) {
+    return step.what == script_step::kind::ctrl_break;
+}
+
 struct double_state {
-    std::deque<uint32_t> script; // BIOS keys, or break_event + 1 for a Ctrl-Break
+    std::deque<script_step> script;
     std::function<void()> on_key_wait;
     std::function<void()> on_present;
     uint32_t ticks = 0;
@@ -73,12 +83,15 @@ void d_fetch_keys(bool wait) {
         print_screen();
         std::_Exit(99);
     }
-    uint32_t event = d.script.front();
+    const script_step step = d.script.front();
     d.script.pop_front();
-    if (event == break_event + 1u) {
-        deliver_break();
-    } else {
-        workstation().keys.push_back(static_cast<uint16_t>(event));
+    workstation_state& ws = workstation();
+    switch (step.what) {
+    case script_step::kind::ctrl_break: deliver_break(); break;
+    case script_step::kind::key: ws.keys.push_back(step.key); break;
+    case script_step::kind::mouse:
+        ws.mouse.push_back({step.mouse, ws.keys_taken + ws.keys.size()});
+        break;
     }
 }
 
@@ -98,7 +111,7 @@ void d_idle(uint32_t ticks) {
     if (d.on_present) {
         d.on_present();
     }
-    if (!d.script.empty() && d.script.front() == break_event + 1u) {
+    if (!d.script.empty() && is_break(d.script.front())) {
         d.script.pop_front();
         deliver_break();
         return;
@@ -205,7 +218,11 @@ test_double_cursor_state test_double_cursor() {
 }
 
 void test_double_push_key(uint16_t bios_key) {
-    dbl().script.push_back(bios_key);
+    dbl().script.push_back({script_step::kind::key, bios_key, {}});
+}
+
+void test_double_push_mouse(const mouse_event& event) {
+    dbl().script.push_back({script_step::kind::mouse, 0, event});
 }
 
 void test_double_push_keys(std::initializer_list<uint16_t> bios_keys) {
@@ -225,7 +242,7 @@ void test_double_type_ahead(uint16_t bios_key) {
 }
 
 void test_double_push_break() {
-    dbl().script.push_back(break_event + 1u);
+    dbl().script.push_back({script_step::kind::ctrl_break, 0, {}});
 }
 
 void test_double_press_break() {

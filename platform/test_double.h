@@ -4,6 +4,8 @@
 // Install it before the code under test touches the screen, keys or clock.
 #pragma once
 
+#include "platform/mouse_driver.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -52,6 +54,9 @@ void test_double_push_key(uint16_t bios_key);
 void test_double_push_keys(std::initializer_list<uint16_t> bios_keys);
 // Each byte of the text as an ordinary key (character code, scan code 0).
 void test_double_push_text(std::string_view text);
+// A mouse event (a press, a release, a wheel turn) in the script, delivered
+// as the keys are: when the program next waits for input.
+void test_double_push_mouse(const mouse_event& event);
 // A key typed ahead: in the keyboard buffer now, seen by polling reads.
 void test_double_type_ahead(uint16_t bios_key);
 // A Ctrl-Break pressed when the program next waits (for a key or the clock):

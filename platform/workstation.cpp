@@ -47,6 +47,8 @@ void reset_workstation(workstation_state& ws, bool monochrome) {
     // Equipment flags: initial video mode 80 x 25 colour (10b) or monochrome (11b).
     ws.data_area[0x10] = monochrome ? 0x30 : 0x20;
     ws.keys.clear();
+    ws.keys_taken = 0;
+    ws.mouse.clear();
 }
 
 workstation_state& workstation() {

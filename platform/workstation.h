@@ -5,11 +5,13 @@
 
 #include "platform/bios_clock.h"
 #include "platform/bios_video.h"
+#include "platform/mouse_driver.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 struct workstation_state {
     std::array<uint8_t, video_buffer_bytes> video{};
@@ -23,6 +25,14 @@ struct workstation_state {
     bool functionality_info = true;       // the BIOS answers 10h/1Bh
     std::array<uint8_t, 256> data_area{}; // 0040:0000 to 0040:00FF
     std::deque<uint16_t> keys;            // the BIOS keyboard buffer
+    uint64_t keys_taken = 0;              // keys read from the buffer so far
+    // Mouse events beside the keys; each is due once keys_taken reaches
+    // its mark, so that it comes after the keys that came before it.
+    struct queued_mouse_event {
+        mouse_event event;
+        uint64_t after_keys;
+    };
+    std::deque<queued_mouse_event> mouse;
     // The normal screen until the program blanks the whole screen: the
     // terminal shows the user's own lines, and what the teletype writes is
     // queued (attribute x 256 + character) to go out as plain text.
@@ -61,6 +71,11 @@ struct terminal_backend {
     // Gives the terminal back.
     void (*restore)();
 };
+
+// Queues decoded terminal input: the keys, and each mouse event after the
+// keys that came before it.
+struct mouse_input;
+void queue_terminal_input(const std::vector<uint16_t>& keys, const std::vector<mouse_input>& mouse);
 
 // The one workstation; created on first use with the backend that
 // select_backend picks.
