@@ -1,6 +1,7 @@
 // The key decoder and the presenter on arbitrary input: the decoder never
 // keeps more than one unfinished sequence and is empty once the Esc delay has
-// passed; the presenter sends nothing for an unchanged screen.
+// passed, and every mouse report it gives names a cell; the presenter sends
+// nothing for an unchanged screen.
 #include "platform/key_decoder.h"
 #include "platform/presenter.h"
 
@@ -24,9 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string_view chunk = input.substr(1, length);
         input.remove_prefix(std::min(input.size(), length + 1));
         key_decoder_expire(decoder, now, keys);
-        key_decoder_feed(decoder, chunk, now, keys);
+        std::vector<mouse_input> mouse;
+        key_decoder_feed(decoder, chunk, now, keys, mouse);
         if (decoder.pending.size() > 64) {
             __builtin_trap();
+        }
+        // A mouse report names a cell, after keys the same call gave.
+        for (const mouse_input& m : mouse) {
+            if (m.event.row == 0 || m.event.column == 0 || m.keys_before > keys.size()) {
+                __builtin_trap();
+            }
         }
     }
     key_decoder_expire(decoder, now + 1000, keys);

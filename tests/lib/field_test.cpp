@@ -3,7 +3,9 @@
 // through a form, F1 help and the cursor shapes.
 #include "lib/field.h"
 #include "lib/screen.h"
+#include "lib/window.h"
 #include "platform/test_double.h"
+#include "tests/lib/input_script.h"
 #include "tests/lib/screen_script.h"
 #include "tests/support/temp_dir.h"
 
@@ -71,8 +73,20 @@ class FieldEditor : public ::testing::Test {
                          "MISSING.HLP", save_area);
     }
 
+    // The same with keys and mouse events.
+    uint16_t run_inputs(input_field* first, std::vector<script_input> inputs) {
+        script.reset();
+        inputs_run.reset();
+        inputs_run = std::make_unique<input_script>(std::move(inputs));
+        form_first = first;
+        field_number = 1;
+        return form_edit(form_first, field_number, "\x1B", "\x44", '[', ']', left_more, right_more,
+                         '$', "MISSING.HLP", save_area);
+    }
+
     std::vector<uint8_t> save_area = std::vector<uint8_t>(5120);
     std::unique_ptr<key_script> script;
+    std::unique_ptr<input_script> inputs_run;
     input_field* form_first = nullptr;
     int field_number = 0;
 };
@@ -401,6 +415,87 @@ TEST_F(FieldEditor, WaitKeyInBeepsUntilAListedKey) {
     EXPECT_EQ(tones_sounded(), 2u);
     test_double_push_key(bios::f3);
     EXPECT_EQ(wait_key_in("="), 0x3D);
+}
+
+} // namespace
+
+namespace {
+
+struct click_case {
+    const char* name;
+    std::vector<script_input> inputs; // then Esc
+    std::string first_text;
+    std::string second_text;
+    int ends_in;
+};
+
+// Two fields: "HELLO WORLD" (width 20) on the field row, and
+// "ABCDEFGHIJKLMNO" (width 10, capacity 20) two rows below.
+TEST_F(FieldEditor, AClickInAFieldPutsTheCursorThere) {
+    const int r = field_row;
+    const int c = field_column;
+    const click_case cases[] = {
+        {"on the fifth cell", {click(r, c + 4), 'X'}, "HELLX WORLD", "ABCDEFGHIJKLMNO", 1},
+        {"beyond the text", {click(r, c + 15), 'X'}, "HELLO WORLDX", "ABCDEFGHIJKLMNO", 1},
+        {"in the other field", {click(r + 2, c + 2), 'Z'}, "HELLO WORLD", "ABZDEFGHIJKLMNO", 2},
+        {"back into the first",
+         {click(r + 2, c + 2), click(r, c + 1), 'Y'},
+         "HYLLO WORLD",
+         "ABCDEFGHIJKLMNO",
+         1},
+        {"in a scrolled view",
+         {bios::tab, bios::end, click(r + 2, c), 'X'},
+         "HELLO WORLD",
+         "ABCDEFXHIJKLMNO",
+         2},
+        {"outside every field",
+         {click(r + 1, c + 4), click(r, c - 1), click(r, c + 20), 'X'},
+         "XELLO WORLD",
+         "ABCDEFGHIJKLMNO",
+         1},
+        {"wheel and right button",
+         {wheel_down(r, c + 4), right_click(r, c + 4), 'X'},
+         "XELLO WORLD",
+         "ABCDEFGHIJKLMNO",
+         1},
+    };
+    for (const click_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        text_field a(r, 20, 20, "HELLO WORLD");
+        text_field b(r + 2, 10, 20, "ABCDEFGHIJKLMNO");
+        a.field.next_field = &b.field;
+        b.field.prev_field = &a.field;
+        std::vector<script_input> inputs = k.inputs;
+        inputs.push_back(bios::esc);
+        EXPECT_EQ(run_inputs(&a.field, inputs), 0x1B);
+        EXPECT_EQ(a.text(), k.first_text);
+        EXPECT_EQ(b.text(), k.second_text);
+        EXPECT_EQ(field_number, k.ends_in);
+        EXPECT_EQ(tones_sounded(), 0u);
+    }
+}
+
+// The form on a draw-only window: a click on "[F10]=Continue" ends it as
+// F10 would.
+TEST_F(FieldEditor, AClickOnTheKeyLineEndsTheForm) {
+    ListRecord form_list{};
+    form_list.number = 1;
+    form_list.item_count = 1;
+    WindowRecord w{};
+    w.left = 1;
+    w.top = 1;
+    w.right = 80;
+    w.bottom = 25;
+    w.title = "Print/Save Options";
+    w.key_line = "[F1]=Help  [F10]=Continue  [Esc]=Exit";
+    w.list_count = 1;
+    w.first_list = &form_list;
+    win_run(w);
+    const int column = static_cast<int>(test_double_row(24).find("[F10]")) + 1;
+    text_field a(field_row, 20, 20, "NAME");
+    EXPECT_EQ(run_inputs(&a.field, {click(24, column + 6)}), 0x4400);
+    EXPECT_EQ(a.text(), "NAME");
 }
 
 } // namespace

@@ -300,3 +300,129 @@ TEST(KeyDecoder, Latin1InputOutsideAUtf8Locale) {
 }
 
 } // namespace
+
+namespace {
+
+// Mouse reports as text, to compare and print: "press 0 r5 c10 @1" (the
+// button, row, column and how many keys came before), "double" for a
+// double click, "up" and "down" for the wheel.
+std::string describe(const std::vector<mouse_input>& reports) {
+    std::string s;
+    for (const mouse_input& m : reports) {
+        const mouse_event& e = m.event;
+        const char* action = e.action == mouse_action::press ? (e.double_click ? "double" : "press")
+                             : e.action == mouse_action::release  ? "release"
+                             : e.action == mouse_action::wheel_up ? "up"
+                                                                  : "down";
+        s += std::string(s.empty() ? "" : ", ") + action + " " + std::to_string(e.button) + " r" +
+             std::to_string(e.row) + " c" + std::to_string(e.column) + " @" +
+             std::to_string(m.keys_before);
+    }
+    return s;
+}
+
+struct mouse_case {
+    const char* name;
+    std::string bytes;
+    std::string reports;
+    std::vector<uint16_t> keys;
+};
+
+const mouse_case mouse_cases[] = {
+    // SGR (1006): CSI < b ; column ; row, M for a press, m for a release.
+    {"SGR left press", "\x1b[<0;10;5M", "press 0 r5 c10 @0", {}},
+    {"SGR left release", "\x1b[<0;10;5m", "release 0 r5 c10 @0", {}},
+    {"SGR right press", "\x1b[<2;1;1M", "press 2 r1 c1 @0", {}},
+    {"SGR press with Ctrl", "\x1b[<16;3;4M", "press 0 r4 c3 @0", {}},
+    {"SGR wheel up", "\x1b[<64;40;12M", "up 0 r12 c40 @0", {}},
+    {"SGR wheel down", "\x1b[<65;40;12M", "down 0 r12 c40 @0", {}},
+    {"SGR beyond column 95", "\x1b[<0;120;5M", "press 0 r5 c120 @0", {}},
+    {"SGR beyond column 223", "\x1b[<0;300;40M", "press 0 r40 c300 @0", {}},
+    {"SGR motion is dropped", "\x1b[<32;10;5Ma", "", {0x1E61}},
+    {"SGR sideways wheel is dropped", "\x1b[<66;10;5M", "", {}},
+    {"SGR without a row is dropped", "\x1b[<0;10Ma", "", {0x1E61}},
+    {"SGR column 0 is dropped", "\x1b[<0;0;5Ma", "", {0x1E61}},
+    // X10 (1000 without 1006): CSI M and three bytes, each value + 32.
+    {"X10 left press", "\x1b[M *%", "press 0 r5 c10 @0", {}},
+    {"X10 release", "\x1b[M#*%", "release 3 r5 c10 @0", {}},
+    {"X10 wheel up", "\x1b[M`H,", "up 0 r12 c40 @0", {}},
+    {"X10 wheel down", "\x1b[MaH,", "down 0 r12 c40 @0", {}},
+    {"X10 column 95", "\x1b[M \x7f%", "press 0 r5 c95 @0", {}},
+    {"X10 out of range byte is dropped", "\x1b[M  %a", "", {0x1E61}},
+    // Among keys, in order.
+    {"keys around a click", "a\x1b[<0;2;3Mb", "press 0 r3 c2 @1", {0x1E61, 0x3062}},
+    {"Alt-x then a click", "\x1bx\x1b[<0;2;3M", "press 0 r3 c2 @1", {0x2D00}},
+};
+
+} // namespace
+
+TEST(KeyDecoder, MouseReportsFedWholeAndByteByByte) {
+    for (const mouse_case& c : mouse_cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ": " << printable(c.bytes));
+        {
+            key_decoder d;
+            std::vector<uint16_t> keys;
+            std::vector<mouse_input> mouse;
+            key_decoder_feed(d, c.bytes, 1000, keys, mouse);
+            key_decoder_expire(d, 2000, keys);
+            EXPECT_EQ(describe(mouse), c.reports) << "fed whole";
+            EXPECT_EQ(keys, c.keys) << "fed whole";
+        }
+        key_decoder d;
+        std::vector<uint16_t> keys;
+        std::vector<mouse_input> mouse;
+        int64_t now = 1000;
+        for (char ch : c.bytes) {
+            key_decoder_expire(d, now, keys);
+            key_decoder_feed(d, std::string(1, ch), now, keys, mouse);
+            now += 5;
+        }
+        key_decoder_expire(d, now + 1000, keys);
+        EXPECT_EQ(describe(mouse), c.reports) << "fed byte by byte";
+        EXPECT_EQ(keys, c.keys) << "fed byte by byte";
+    }
+}
+
+// Two presses of the same button on the same cell within the double-click
+// time make a double click; a third press starts anew.
+TEST(KeyDecoder, DoubleClickByTimeButtonAndCell) {
+    struct press {
+        int64_t at;
+        std::string bytes;
+    };
+    struct double_case {
+        const char* name;
+        std::vector<press> presses;
+        std::string reports;
+    };
+    const std::string left = "\x1b[<0;10;5M";
+    const std::string release = "\x1b[<0;10;5m";
+    const double_case cases[] = {
+        {"quick pair",
+         {{0, left + release}, {200, left}},
+         "press 0 r5 c10 @0, release 0 r5 c10 @0, double 0 r5 c10 @0"},
+        {"at the limit", {{0, left}, {500, left}}, "press 0 r5 c10 @0, double 0 r5 c10 @0"},
+        {"too slow", {{0, left}, {501, left}}, "press 0 r5 c10 @0, press 0 r5 c10 @0"},
+        {"other cell", {{0, left}, {100, "\x1b[<0;11;5M"}}, "press 0 r5 c10 @0, press 0 r5 c11 @0"},
+        {"other button",
+         {{0, left}, {100, "\x1b[<2;10;5M"}},
+         "press 0 r5 c10 @0, press 2 r5 c10 @0"},
+        {"third press",
+         {{0, left}, {100, left}, {200, left}},
+         "press 0 r5 c10 @0, double 0 r5 c10 @0, press 0 r5 c10 @0"},
+        {"X10 pair",
+         {{0, "\x1b[M *%"}, {100, "\x1b[M *%"}},
+         "press 0 r5 c10 @0, double 0 r5 c10 @0"},
+    };
+    for (const double_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_decoder d;
+        std::vector<uint16_t> keys;
+        std::vector<mouse_input> mouse;
+        for (const press& p : c.presses) {
+            key_decoder_feed(d, p.bytes, 1000 + p.at, keys, mouse);
+        }
+        EXPECT_EQ(describe(mouse), c.reports);
+        EXPECT_TRUE(keys.empty());
+    }
+}
