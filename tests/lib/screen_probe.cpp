@@ -1,7 +1,8 @@
 // A small program on the screen layer for the end-to-end tests in a real
 // terminal. Its first argument picks what it does:
 //   keys    full service: a framed, coloured picture, then each key's value
-//           shown on row 12 until 'q' (Ctrl-Break ignored); 'c' crashes
+//           shown on row 12 until 'q' (Ctrl-Break ignored); 'c' crashes,
+//           'f' ends with a fatal message
 //   keypad  as keys, read with kbd_wait_keypad
 //   break   keepdirs form: "working", then key waits; Ctrl-C ends it
 //   prompt  keepdirs form: "working" at the cursor without clearing the
@@ -9,6 +10,7 @@
 //   stderr  full service: a line written to standard error, then a key wait
 //   wait    full service: "Please Wait.." drawn, the time marked, then four
 //           seconds of work without a call into the screen layer
+#include "lib/fatal.h"
 #include "lib/screen.h"
 #include "lib/startup.h"
 #include "platform/dos_file.h"
@@ -50,6 +52,9 @@ int show_keys(int, char**) {
         uint16_t key = keypad ? kbd_wait_keypad() : kbd_wait();
         if (key == 'q') {
             return 0;
+        }
+        if (key == 'f') {
+            fatal_exit(text_invalid_corners);
         }
         if (key == 'c') {
             // A crash as a bad memory access ends a program (the sanitizers

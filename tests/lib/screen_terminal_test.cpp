@@ -15,6 +15,10 @@ bool has_sgr(const std::string& screen, const std::string& attribute) {
     return screen.find("\x1b[" + attribute + "m") != std::string::npos ||
            screen.find("\x1b[0;" + attribute + "m") != std::string::npos;
 }
+// The terminal's mouse modes: reports asked for (1000), and in the SGR form
+// (1006).
+const std::string mouse_modes = "#{mouse_any_flag}#{mouse_standard_flag}#{mouse_sgr_flag}";
+
 const std::vector<std::pair<std::string, std::string>> utf8_colour = {{"LANG", "C.UTF-8"},
                                                                       {"LC_ALL", "C.UTF-8"}};
 
@@ -184,19 +188,56 @@ TEST(ScreenTerminal, TerminalRestoredWhenTheProgramIsKilledOrCrashes) {
         const char* how;
         int status; // the shell's status for a death by that signal
     };
-    const row cases[] = {{"TERM", 128 + 15}, {"HUP", 128 + 1}, {"crash", 128 + 11}};
+    const row cases[] = {{"TERM", 128 + 15}, {"HUP", 128 + 1}, {"crash", 128 + 11}, {"fatal", 3}};
     for (const row& c : cases) {
         SCOPED_TRACE(c.how);
         tmux_session t(probe + " keys", utf8_colour);
         ASSERT_TRUE(t.wait_for("ready")) << t.capture();
+        EXPECT_EQ(t.pane_format(mouse_modes), "111");
         if (std::string(c.how) == "crash") {
             t.send_keys("c");
+        } else if (std::string(c.how) == "fatal") {
+            t.send_keys("f");
+            ASSERT_TRUE(t.wait_for("Invalid Corners")) << t.capture();
+            t.send_keys("x");
         } else {
             t.signal_program(c.how);
         }
         EXPECT_EQ(t.wait_exit(), c.status);
         EXPECT_TRUE(t.terminal_settings_restored());
         EXPECT_EQ(t.pane_format("#{alternate_on}#{cursor_flag}#{keypad_flag}"), "010");
+        EXPECT_EQ(t.pane_format(mouse_modes), "000");
+    }
+}
+
+// Mouse reports are asked for on the alternate screen only, and not with
+// NW_MOUSE=0.
+TEST(ScreenTerminal, MouseReportingOnlyOnTheAlternateScreen) {
+    struct row {
+        const char* mode;
+        const char* nw_mouse;
+        const char* shows;
+        const char* modes;
+    };
+    const row cases[] = {
+        {"keys", nullptr, "ready", "111"},
+        {"keys", "1", "ready", "111"},
+        {"keys", "0", "ready", "000"},
+        {"break", nullptr, "working", "000"},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.mode << " NW_MOUSE=" << (c.nw_mouse ? c.nw_mouse : "unset"));
+        auto env = utf8_colour;
+        if (c.nw_mouse) {
+            env.emplace_back("NW_MOUSE", c.nw_mouse);
+        }
+        tmux_session t(probe + " " + c.mode, env);
+        ASSERT_TRUE(t.wait_for(c.shows)) << t.capture();
+        EXPECT_EQ(t.pane_format(mouse_modes), c.modes);
+        t.signal_program("TERM");
+        EXPECT_TRUE(t.wait_exit().has_value());
+        EXPECT_EQ(t.pane_format(mouse_modes), "000");
     }
 }
 
@@ -216,9 +257,11 @@ TEST(ScreenTerminal, CtrlZSuspendsWithTheTerminalRestoredAndRedrawsOnReturn) {
     // Suspended: the terminal's own screen and cursor are back.
     ASSERT_TRUE(t.wait_for("Stopped")) << t.capture();
     EXPECT_EQ(t.pane_format("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(t.pane_format(mouse_modes), "000");
     // Running again: the picture is drawn anew and keys work.
     EXPECT_TRUE(t.wait_for("ready")) << t.capture();
     EXPECT_EQ(t.pane_format("#{alternate_on}"), "1");
+    EXPECT_EQ(t.pane_format(mouse_modes), "111");
     t.send_keys("F3");
     EXPECT_TRUE(t.wait_for("key 3D00")) << t.capture();
     t.send_keys("q");

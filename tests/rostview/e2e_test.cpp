@@ -142,4 +142,78 @@ TEST_F(RostviewTerminal, CtrlBreakIgnoredHelpAndTheEmptyClass) {
     EXPECT_EQ(term->wait_exit(), 0);
 }
 
+// The teacher's terminal in front of rostview's tmux, with tmux's mouse
+// option on: a client attached from a second tmux's pane, so that bytes sent
+// to that pane (keys, SGR mouse reports) pass through tmux as a terminal's
+// would. A third class makes a click on row 6 pick it.
+class RostviewMouse : public RostviewTerminal {
+  protected:
+    void SetUp() override {
+        tmp.write("sys/CLASSES/T1/KVX3/KVX3.ITM", "1^Chemistry^\r\n");
+        tmp.write("sys/CLASSES/T1/KVX3/KVX3.use", student("Brown, Ann", "ABROWN"));
+        tmp.write("sys/CLASSES/T1/KVX3/S.MNU", "\x81!Lab Notes^R:\\LAB.EXE^%V%G^:LAB\r\n");
+        RostviewTerminal::SetUp();
+        ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 3")) << term->capture();
+        term->set_option("mouse on");
+        term->set_option("status off");
+        front = std::make_unique<tmux_session>(term->attach_command());
+        ASSERT_TRUE(front->wait_for("Current Classes")) << front->capture();
+    }
+
+    // An SGR mouse report of the left button at (row, column).
+    static std::string left_button(int row, int column, bool press) {
+        std::string hex = "1b 5b 3c 30";
+        for (char c :
+             ";" + std::to_string(column) + ";" + std::to_string(row) + (press ? "M" : "m")) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned char>(c));
+            hex += byte;
+        }
+        return hex;
+    }
+    void click(int row, int column) {
+        front->send_bytes(left_button(row, column, true));
+        front->send_bytes(left_button(row, column, false));
+    }
+
+    std::unique_ptr<tmux_session> front;
+};
+
+TEST_F(RostviewMouse, AltKeysBeepAndStayClicksPickAndOpenAClass) {
+    const std::string modes = "#{mouse_standard_flag}#{mouse_sgr_flag}";
+    EXPECT_EQ(term->pane_format(modes), "11");
+    // Alt-A, as the terminal sends it: Esc and "a" at once.
+    ASSERT_EQ(front->pane_format("#{window_bell_flag}"), "0");
+    front->send_bytes("1b 61");
+    for (int i = 0; i < 100 && front->pane_format("#{window_bell_flag}") != "1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(front->pane_format("#{window_bell_flag}"), "1") << "no tone for Alt-A";
+    EXPECT_FALSE(term->wait_exit(std::chrono::milliseconds(300)).has_value());
+    EXPECT_THAT(term->capture(), HasSubstr("Highlighted Item 1 of 3"));
+
+    // A click on the third class, then a double click on it.
+    click(6, 20);
+    ASSERT_TRUE(term->wait_for("Highlighted Item 3 of 3")) << term->capture();
+    click(6, 20);
+    click(6, 20);
+    ASSERT_TRUE(term->wait_for("Students and Programs in Chemistry")) << term->capture();
+    EXPECT_THAT(term->capture(), HasSubstr("Brown, Ann"));
+
+    // "[Esc]=Exit" on the key line goes back to the classes; the wheel
+    // moves the highlight.
+    const std::string screen = term->capture();
+    const std::size_t key_line = screen.find("[Esc]=Exit");
+    ASSERT_NE(key_line, std::string::npos);
+    const int column = static_cast<int>(key_line - screen.rfind('\n', key_line));
+    click(24, column + 2);
+    ASSERT_TRUE(term->wait_for("Current Classes")) << term->capture();
+    front->send_bytes("1b 5b 3c 36 34 3b 32 30 3b 36 4d"); // wheel up over the list
+    ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 3")) << term->capture();
+
+    front->send_bytes("1b");
+    EXPECT_EQ(term->wait_exit(), 0);
+    EXPECT_TRUE(term->terminal_settings_restored());
+    EXPECT_EQ(term->pane_format(modes), "00");
+}
+
 } // namespace

@@ -75,6 +75,15 @@ class tmux_session {
     void send_keys(const std::string& keys) { tmux("send-keys -t main " + keys); }
     // Sends the text literally.
     void send_text(const std::string& text) { tmux("send-keys -t main -l " + shell_quote(text)); }
+    // Sends bytes given in hex ("1b 61"), as a terminal would send them.
+    void send_bytes(const std::string& hex) { tmux("send-keys -t main -H " + hex); }
+
+    // Sets a global option of this tmux server ("mouse on", "status off").
+    void set_option(const std::string& option) { tmux("set-option -g " + option); }
+    // The command that attaches a client to this session: run in another
+    // session's pane, it puts a terminal in front of this one, so that what
+    // is sent to that pane goes through tmux's own input and mouse handling.
+    std::string attach_command() const { return "tmux -L " + socket_ + " attach -t main"; }
 
     // Resizes the session's window.
     void resize(int width, int height) {
