@@ -225,7 +225,7 @@ TEST_F(ListMouse, AClickOnAKeyLineLabelIsItsKey) {
         drawn.current_list = 0;
         win_run(drawn);
         const int column = label_column(c.label) + c.offset;
-        input_script script({click(24, column), bios::esc});
+        input_script clicks({click(24, column), bios::esc});
         win_run(window);
         EXPECT_EQ(list.result, c.result);
         EXPECT_EQ(tones_sounded(), c.tones);
@@ -236,7 +236,7 @@ TEST_F(ListMouse, TheKeyLineIsNoTargetOnceTheWindowLeftIt) {
     run_class_with(5, {bios::f10});
     ASSERT_EQ(list.result, 0x4400);
     // The key line is blanked; a click there now means nothing.
-    input_script script({click(24, 12), bios::esc});
+    input_script clicks({click(24, 12), bios::esc});
     EXPECT_EQ(kbd_wait(), key_esc);
 }
 
