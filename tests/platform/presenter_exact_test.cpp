@@ -5,6 +5,7 @@
 // terminals with every capability the presenter can use (xterm), without
 // back-colour erase, ECH and REP (tmux), and with none of them, from a fixed
 // seed.
+#include "platform/bios_video.h"
 #include "platform/test_double.h"
 #include "tests/support/screen_script.h"
 #include "tests/support/vterm_terminal.h"
@@ -213,5 +214,63 @@ TEST_P(PresenterExact, MixedSequences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact, testing::ValuesIn(terminal_kinds()), kind_name);
+
+// The normal screen before the program's first clear: the terminal shows the
+// user's lines, the program's teletype text goes out at the terminal's
+// cursor and its other changes in place, leaving the user's lines as they
+// were; after the clear the screen is the program's and exact.
+TEST(PresenterExactNormalScreen, UsersLinesStayUntilTheFirstClear) {
+    test_double_install();
+    presenter_caps caps;
+    caps.default_07 = true;
+    caps.terminal = xterm;
+    caps.repeat_utf8 = true;
+    testing_support::vterm_terminal term(video_rows, video_columns, true);
+    const std::string users[] = {"user$ ls", "file1 file2 notes.txt", "user$ keepdirs /A"};
+    for (const std::string& line : users) {
+        term.feed(line + "\r\n");
+    }
+    bios_set_cursor_position(3, 0);
+    presenter p;
+    present_shell_start(p, video_memory(0xB800), bios_get_cursor(), true);
+    std::string out;
+    for (char c : std::string("KEEPDIRS 1.0\r\n")) {
+        present_teletype(p, static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(c)), caps, out);
+        bios_teletype(static_cast<uint8_t>(c));
+    }
+    term.feed(out);
+    // Changes in place on the user's rows, a few cells apart, and on the
+    // program's row: only those cells change.
+    auto present = [&] {
+        out.clear();
+        present_frame(p, video_memory(0xB800), bios_get_cursor(), caps, out, video_take_scrolls());
+        term.feed(out);
+    };
+    screen_script::put(1, 3, '7', 0x07);
+    screen_script::put(1, 6, '9', 0x07);
+    screen_script::put(2, 5, 'X', 0x07);
+    screen_script::put(2, 12, 'X', 0x07);
+    screen_script::put(4, 10, '3', 0x0F);
+    present();
+    EXPECT_EQ(term.row_text(1, 21), "fil71 9ile2 notes.txt");
+    EXPECT_EQ(term.row_text(2, 17), "user$XkeepdiXs /A");
+    // Blanked again: the user's letters between them stay.
+    screen_script::put(2, 5, ' ', 0x07);
+    screen_script::put(2, 12, ' ', 0x07);
+    present();
+    EXPECT_EQ(term.row_text(0, 21), "user$ ls             ");
+    EXPECT_EQ(term.row_text(2, 17), "user$ keepdi s /A");
+    EXPECT_EQ(term.row_text(3, 12), "KEEPDIRS 1.0");
+    EXPECT_EQ(term.row_text(4, 11), "          3");
+
+    // The clear: the terminal side starts a fresh picture.
+    bios_scroll_up(0, 0x07, 0, 0, video_rows - 1, video_columns - 1);
+    screen_script::put(0, 0, 'K', 0x07);
+    p = presenter{};
+    present();
+    EXPECT_EQ(testing_support::screen_difference(term, video_memory(0xB800), bios_get_cursor(),
+                                                 caps, true, true),
+              "");
+}
 
 } // namespace
