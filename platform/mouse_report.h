@@ -1,7 +1,8 @@
-// The mouse reports of terminals (xterm's mouse modes 1000 and 1006, which
-// tmux, screen, rxvt and the Linux console's gpm-aware terminals share):
-// SGR "CSI < b ; x ; y M" (press) or "m" (release), and the older X10 form
-// "CSI M" followed by three bytes, each value + 32. Internal to platform/.
+// The mouse reports of terminals in xterm's mouse modes 1000 and 1006, as
+// xterm, gnome-terminal, konsole, rxvt-unicode and tmux send them: SGR
+// "CSI < b ; x ; y M" (press) or "m" (release), and the older X10 form
+// "CSI M" followed by three bytes, each value + 32, from a terminal without
+// the SGR form. Internal to platform/.
 #pragma once
 
 #include "platform/mouse_driver.h"

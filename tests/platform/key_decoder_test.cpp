@@ -76,8 +76,9 @@ const decoder_case cases[] = {
      "\xC3"
      "a",
      {0x1E61}},
-    // Esc alone; Esc and a key at once is Alt and that key (xterm, rxvt,
-    // tmux and the Linux console send Alt-X as Esc x).
+    // Esc alone; Esc and a key at once is Alt and that key: xterm (with
+    // metaSendsEscape, as gnome-terminal and konsole), rxvt, tmux and the
+    // Linux console all send Alt-X as Esc x.
     {"lone Esc", "\x1b", {0x011B}},
     {"alt-a",
      "\x1b"
