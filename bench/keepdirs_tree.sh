@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# keepdirs on a large tree: builds about 20,000 directories (inner
-# directories, empty leaves and leaves holding a file), then times
-#   keepdirs /A and /R with output to a file (no terminal),
-#   keepdirs /A and /R on a terminal (tmux, 80 x 25),
-#   find DIR -type d -empty plus creating the files, and the find that
-#   removes them again,
-# and prints one line per run. Each keepdirs /A is checked against find:
-# the same directories must get a filler.
+# keepdirs against find on large trees, in one run: a tree of 20,421
+# directories and one of 204,021 (20 top directories of 20 or 200 inner
+# ones with 50 leaves each, 17 leaves of every 50 holding a file). Per tree
+# and round it times
+#   find DIR -type d -empty with a shell creating the files, and keepdirs /A;
+#   find DIR -name filler.@@@ -type f -size 0 -delete, and keepdirs /R;
+# keepdirs both with output to a file and on a terminal (a tmux pane of
+# 80 x 25 of its own). Every keepdirs /A must give the fillers find gave,
+# every /R must leave none. It ends with the median of each run, the ratio
+# keepdirs / find, the most memory keepdirs used on each tree and the load
+# average before and after.
 #
-#   bench/keepdirs_tree.sh [path/to/keepdirs] [rounds]
+#   bench/keepdirs_tree.sh [path/to/keepdirs] [rounds] [trees]
+#   trees: "20k 200k" (the default), or one of them
 set -euo pipefail
 
 bin=${1:-build/bin/keepdirs}
 rounds=${2:-3}
+trees=${3:-20k 200k}
 bin=$(realpath "$bin")
 work=$(mktemp -d)
 sock="kvxbench-$$"
@@ -20,30 +25,47 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 tree="$work/vol"
 export NW_VOLUMES="BENCH=$tree"
+gnu_time=$(command -v /usr/bin/time || true)
 
-# 20 x 20 inner directories, 50 leaves under each: 20,420 directories, every
-# third leaf holding a file.
+# 20 top directories of `inner` directories with 50 leaves each; every third
+# leaf holds a file.
 build_tree() {
+    local inner=$1
     rm -rf "$tree"
     mkdir -p "$tree"
     (
         cd "$tree"
         for a in $(seq -w 0 19); do
-            for b in $(seq -w 0 19); do
-                mkdir -p "t$a/m$b"
-                (cd "t$a/m$b" && mkdir $(printf 'l%02d ' $(seq 0 49)))
-                for l in $(seq 0 3 49); do
-                    printf 'data\n' > "t$a/m$b/l$(printf %02d "$l")/file.txt"
-                done
-            done
+            # shellcheck disable=SC2046
+            mkdir -p $(for b in $(seq -w 0 $((inner - 1))); do printf "t$a/m$b/l%02d " $(seq 0 49); done)
+            for leaf in t"$a"/m*/l{00..48..3}; do printf 'data\n' > "$leaf/file.txt"; done
         done
     )
 }
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 fillers() { find "$tree" -name filler.@@@ | sort; }
+
+# Runs keepdirs with output to a file, under GNU time when there is one;
+# prints the seconds and keeps the most memory it used (KiB) in $work/rss.
+to_file() {
+    local s e
+    s=$(now)
+    if [ -n "$gnu_time" ]; then
+        "$gnu_time" -f %M -o "$work/rss.one" "$bin" "$@" > "$work/keepdirs.log"
+        e=$(now)
+        cat "$work/rss.one" >> "$work/rss"
+    else
+        "$bin" "$@" > "$work/keepdirs.log"
+        e=$(now)
+    fi
+    elapsed "$s" "$e"
+}
 
 # Runs a command line in a fresh tmux pane of 80 x 25 and waits for it to end;
 # prints the seconds it took, measured inside the pane.
@@ -59,28 +81,49 @@ on_tmux() {
     elapsed "$s" "$e"
 }
 
-report() { printf '%-38s %8s s\n' "$1" "$2"; }
+report() { printf '  %-34s %8s s\n' "$1" "$2"; }
+check() { [ "$(fillers)" = "$1" ] || { echo "$2" >&2; exit 1; }; }
 
-build_tree
-echo "tree: $(find "$tree" -type d | wc -l) directories, $(find "$tree" -type f | wc -l) files"
+summary=""
+declare -A m=()
+for size in $trees; do
+    case $size in
+    20k) build_tree 20 ;;
+    200k) build_tree 200 ;;
+    *) echo "unknown tree: $size" >&2; exit 2 ;;
+    esac
+    dirs=$(find "$tree" -type d | wc -l)
+    echo "tree $size: $dirs directories, $(find "$tree" -type f | wc -l) files; load $(load)"
+    : > "$work/rss"
+    declare -A t=()
+    for round in $(seq 1 "$rounds"); do
+        echo " round $round"
+        s=$(now); find "$tree" -type d -empty -exec sh -c 'for d; do : > "$d/filler.@@@"; done' sh {} +; e=$(now)
+        t[find_a]+="$(elapsed "$s" "$e") "; report "find -type d -empty + create" "$(elapsed "$s" "$e")"
+        expected=$(fillers)
+        s=$(now); find "$tree" -name filler.@@@ -type f -size 0 -delete; e=$(now)
+        t[find_r]+="$(elapsed "$s" "$e") "; report "find -size 0 -delete" "$(elapsed "$s" "$e")"
 
-for round in $(seq 1 "$rounds"); do
-    echo "round $round"
-    s=$(now); find "$tree" -type d -empty -exec sh -c 'for d; do : > "$d/filler.@@@"; done' sh {} +; e=$(now)
-    report "find -type d -empty + create" "$(elapsed "$s" "$e")"
-    expected=$(fillers)
-    s=$(now); find "$tree" -name filler.@@@ -type f -size 0 -delete; e=$(now)
-    report "find -size 0 -delete" "$(elapsed "$s" "$e")"
-
-    s=$(now); "$bin" /A /D=BENCH: > "$work/add.log"; e=$(now)
-    report "keepdirs /A, output to a file" "$(elapsed "$s" "$e")"
-    [ "$(fillers)" = "$expected" ] || { echo "keepdirs /A and find disagree" >&2; exit 1; }
-    s=$(now); "$bin" /R /D=BENCH: > "$work/remove.log"; e=$(now)
-    report "keepdirs /R, output to a file" "$(elapsed "$s" "$e")"
-    [ -z "$(fillers)" ] || { echo "keepdirs /R left fillers" >&2; exit 1; }
-
-    report "keepdirs /A, on tmux" "$(on_tmux "'$bin' /A /D=BENCH:")"
-    [ "$(fillers)" = "$expected" ] || { echo "keepdirs /A on tmux and find disagree" >&2; exit 1; }
-    report "keepdirs /R, on tmux" "$(on_tmux "'$bin' /R /D=BENCH:")"
+        x=$(to_file /A /D=BENCH:); t[file_a]+="$x "; report "keepdirs /A, output to a file" "$x"
+        check "$expected" "keepdirs /A and find disagree"
+        x=$(to_file /R /D=BENCH:); t[file_r]+="$x "; report "keepdirs /R, output to a file" "$x"
+        check "" "keepdirs /R left fillers"
+        x=$(on_tmux "'$bin' /A /D=BENCH:"); t[tmux_a]+="$x "; report "keepdirs /A, on tmux" "$x"
+        check "$expected" "keepdirs /A on tmux and find disagree"
+        x=$(on_tmux "'$bin' /R /D=BENCH:"); t[tmux_r]+="$x "; report "keepdirs /R, on tmux" "$x"
+        check "" "keepdirs /R on tmux left fillers"
+    done
+    for k in find_a find_r file_a file_r tmux_a tmux_r; do m[$k]=$(echo "${t[$k]}" | median); done
+    rss=$(sort -n "$work/rss" | tail -n 1)
+    summary+=$(printf '\n%s (%s directories), medians of %s rounds; load %s at the end\n' "$size" "$dirs" "$rounds" "$(load)")
+    summary+=$(printf '\n  %-22s %8s %14s %6s %14s %6s' job find "keepdirs file" ratio "keepdirs tmux" ratio)
+    for job in a r; do
+        name=$([ $job = a ] && echo "add fillers (/A)" || echo "remove fillers (/R)")
+        summary+=$(printf '\n  %-22s %8s %14s %6s %14s %6s' "$name" "${m[find_$job]}" \
+            "${m[file_$job]}" "$(ratio "${m[file_$job]}" "${m[find_$job]}")" \
+            "${m[tmux_$job]}" "$(ratio "${m[tmux_$job]}" "${m[find_$job]}")")
+    done
+    summary+=$(printf '\n  keepdirs most memory: %s KiB\n' "${rss:-unknown (no /usr/bin/time)}")
+    unset t
 done
-tail -n 3 "$work/add.log"
+echo "$summary"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/dos_wildcard.h"
 #include "platform/errno_map.h"
 #include "platform/path_resolve.h"
 #include "platform/unique_fd.h"
@@ -82,16 +83,17 @@ int open_flags(dos_access access) {
     return O_RDONLY;
 }
 
-// Opens `host` with `flags` into the lowest free handle.
-[[nodiscard]] int take_handle(const std::string& host, int flags, dos_access access, dos_mode mode,
-                              host_call call, int& handle) {
+// Opens `name` in directory `dir` with `flags` into the lowest free handle.
+[[nodiscard]] int take_handle(int dir, const std::string& name, int flags, dos_access access,
+                              dos_mode mode, host_call call, int& handle) {
     auto& table = handles();
     int free_handle = -1;
     for (int h = 3; h < dos_handle_count && free_handle < 0; ++h)
         if (!table[h].open) free_handle = h;
     if (free_handle < 0) return dos_err_too_many_open_files;
     int fd;
-    do fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    do
+        fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return dos_error_from_errno(errno, call);
     open_file& file = table[free_handle];
@@ -105,13 +107,16 @@ int open_flags(dos_access access) {
     return dos_ok;
 }
 
-bool has_wildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
 // A file without owner write permission carries the DOS read-only
 // attribute, which refuses writing and deleting whoever asks.
-bool read_only_file(const std::string& host) {
-    struct stat st;
-    return ::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+bool read_only_file(const host_resolution& where) {
+    return where.exists && !(where.st.st_mode & S_IWUSR);
+}
+
+// Creating: a name that is not there yet is made as a new file, never
+// through a dangling link, which could point anywhere.
+int create_flags(const host_resolution& where, int flags) {
+    return where.exists ? flags : flags | O_NOFOLLOW;
 }
 
 // Reads more host bytes into the read-ahead; false at the end of the data.
@@ -209,30 +214,32 @@ bool peek_byte(open_file& f, char& c) {
 int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
-    if (has_wildcard(where.name)) return dos_err_path_not_found;
+    if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
     if (where.is_dir) return dos_err_access_denied;
-    if (access != dos_access::read && read_only_file(where.path())) return dos_err_access_denied;
-    return take_handle(where.path(), open_flags(access), access, mode, host_call::lookup, handle);
+    if (access != dos_access::read && read_only_file(where)) return dos_err_access_denied;
+    return take_handle(where.dir.fd, where.name, open_flags(access), access, mode,
+                       host_call::lookup, handle);
 }
 
 int dos_create(std::string_view path, dos_mode mode, int& handle) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
-    if (where.name.empty() || has_wildcard(where.name)) return dos_err_path_not_found;
+    if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (where.is_dir) return dos_err_access_denied;
-    if (where.exists && read_only_file(where.path())) return dos_err_access_denied;
-    return take_handle(where.path(), O_RDWR | O_CREAT | O_TRUNC, dos_access::read_write, mode, host_call::create,
-                       handle);
+    if (read_only_file(where)) return dos_err_access_denied;
+    return take_handle(where.dir.fd, where.name, create_flags(where, O_RDWR | O_CREAT | O_TRUNC),
+                       dos_access::read_write, mode, host_call::create, handle);
 }
 
 int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
-    if (where.name.empty() || has_wildcard(where.name)) return dos_err_path_not_found;
+    if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (where.is_dir) return dos_err_access_denied;
-    if (where.exists && read_only_file(where.path())) return dos_err_access_denied;
-    return take_handle(where.path(), O_RDWR | O_CREAT, dos_access::read_write, mode, host_call::create, handle);
+    if (read_only_file(where)) return dos_err_access_denied;
+    return take_handle(where.dir.fd, where.name, create_flags(where, O_RDWR | O_CREAT),
+                       dos_access::read_write, mode, host_call::create, handle);
 }
 
 int dos_read(int handle, std::span<char> buffer, std::size_t& done) {
@@ -305,10 +312,11 @@ void dos_close_all(int from_handle) {
 int dos_delete(std::string_view path) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
-    if (has_wildcard(where.name)) return dos_err_path_not_found;
+    if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
-    if (where.is_dir || read_only_file(where.path())) return dos_err_access_denied;
-    if (::unlink(where.path().c_str()) != 0) return dos_error_from_errno(errno, host_call::lookup);
+    if (where.is_dir || read_only_file(where)) return dos_err_access_denied;
+    if (::unlinkat(where.dir.fd, where.name.c_str(), 0) != 0)
+        return dos_error_from_errno(errno, host_call::lookup);
     return dos_ok;
 }
 

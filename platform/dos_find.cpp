@@ -1,17 +1,20 @@
 #include "platform/dos_find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <memory>
+#include <vector>
 
+#include "platform/dir_block.h"
 #include "platform/dos_error.h"
 #include "platform/dos_wildcard.h"
 #include "platform/errno_map.h"
 #include "platform/path_resolve.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -21,10 +24,6 @@ constexpr std::uint8_t attr_system = 0x04;
 constexpr std::uint8_t attr_volume = 0x08;
 constexpr std::uint8_t attr_directory = 0x10;
 constexpr std::uint8_t attr_archive = 0x20;
-
-dos_search_record default_dta;
-dos_search_record* current_dta = &default_dta;
-
 
 std::uint8_t attributes_of(const struct stat& st, std::string_view name, bool link = false) {
     std::uint8_t attribute = 0;
@@ -102,55 +101,155 @@ void split_pattern(std::string_view pattern, std::string_view& dir, std::string_
 
 }  // namespace
 
+// A search: its directory, open and lent to path resolution, and the
+// entries of the block read last that are still to come.
+struct dos_search_state {
+    search_anchor anchor;
+    std::string pattern;
+    std::uint8_t mask = 0;
+    std::string given_first; // the pattern's own spelling, given before the listing
+    dir_block block;
+    bool rewind = false; // the handle must go back to the start before the first block
+    bool more = true;    // the directory may hold entries beyond the block
+    std::vector<dos_dir_entry> ready;
+    std::size_t next = 0;
+
+    dos_search_state() = default;
+    dos_search_state(const dos_search_state&) = delete;
+    dos_search_state& operator=(const dos_search_state&) = delete;
+    ~dos_search_state() { anchor_unregister(anchor); }
+};
+
+void dos_search_end::operator()(dos_search_state* state) const {
+    delete state;
+}
+
+namespace {
+
+dos_search_record default_dta;
+dos_search_record* current_dta = &default_dta;
+
+// Whether an entry of host type `type` and this name may be admitted at all,
+// told before its status is read: a hidden name or a plain directory is
+// passed over at once when the mask does not ask for it.
+bool may_admit(const dos_search_state& s, std::string_view name, unsigned char type) {
+    if (!dos_name_matches(s.pattern, name)) return false;
+    const bool dots = name == "." || name == "..";
+    if (name[0] == '.' && !dots && !(s.mask & attr_hidden)) return false;
+    if (type == DT_DIR && !(s.mask & attr_directory)) return false;
+    return true;
+}
+
+void offer(dos_search_state& s, std::string_view name, const struct stat& st, bool link) {
+    dos_dir_entry entry = entry_of(st, std::string(name), link);
+    if (mask_admits(entry.attribute, s.mask)) s.ready.push_back(std::move(entry));
+}
+
+// Reads the next block of the directory and adds its entries to those
+// ready. An entry that vanished or is a dangling link since the listing is
+// passed over; a directory that can no longer be read ends the search.
+void take_block(dos_search_state& s) {
+    if (s.rewind) {
+        s.rewind = false;
+        if (::lseek(s.anchor.fd.get(), 0, SEEK_SET) != 0) {
+            s.more = false;
+            return;
+        }
+    }
+    if (dir_block_read(s.anchor.fd.get(), s.block, s.more) != 0) return;
+    dir_item item;
+    while (dir_block_next(s.block, item)) {
+        if (item.name == "." || item.name == ".." || item.name == s.given_first ||
+            !may_admit(s, item.name, item.type))
+            continue;
+        std::string name(item.name);
+        struct stat st;
+        if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::fstatat(s.anchor.fd.get(), name.c_str(), &st, 0) != 0) continue;
+        offer(s, name, st, link);
+    }
+}
+
+// A pattern without wildcards first looks for its own spelling, which is
+// what the same name opens: when that entry is there and the mask admits
+// it, it is the first match and the directory need not be read unless the
+// search goes on (to other spellings of the name). True when it was taken.
+bool take_own_spelling(dos_search_state& s) {
+    const std::string& name = s.pattern;
+    if (dos_has_wildcard(name) || name == "." || name == "..") return false;
+    struct stat st;
+    if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::fstatat(s.anchor.fd.get(), name.c_str(), &st, 0) != 0) return false;
+    offer(s, name, st, link);
+    if (s.ready.empty()) return false;
+    s.given_first = name;
+    return true;
+}
+
+// "." and "..", with the directory's own status.
+void take_dots(dos_search_state& s) {
+    const bool dot = may_admit(s, ".", DT_DIR), dot_dot = may_admit(s, "..", DT_DIR);
+    struct stat st;
+    if ((!dot && !dot_dot) || ::fstat(s.anchor.fd.get(), &st) != 0) return;
+    if (dot) offer(s, ".", st, false);
+    if (dot_dot) offer(s, "..", st, false);
+}
+
+} // namespace
+
 void dta_set(dos_search_record* record) { current_dta = record ? record : &default_dta; }
 
 dos_search_record* dta_get() { return current_dta; }
 
 int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     dos_search_record& record = *current_dta;
-    record.remaining.clear();
+    record.search.reset();
 
     std::string_view dir_part, name_pattern;
     split_pattern(pattern, dir_part, name_pattern);
     dos_clean_path clean;
     if (int err = dos_path_clean(dir_part, clean)) return err;
-    std::string host_dir;
-    bool is_root = false;
-    if (int err = dos_resolve_dir(clean, host_dir, is_root)) return err;
+    host_dir where;
+    unique_fd dir;
+    if (int err = dos_open_dir(clean, clean.components.size(), where)) return err;
+    bool rewind = false;
+    if (int err = dos_dir_for_reading(where, dir, rewind)) return err;
     if (name_pattern.empty() || name_pattern.find('\0') != std::string_view::npos) return dos_err_file_not_found;
     if (attribute_mask == attr_volume) return dos_err_no_more_files;
 
-    dir_stream stream(::opendir(host_dir.c_str()));
-    if (!stream) return dos_error_from_errno(errno, host_call::walk);
-
-    auto offer = [&](const std::string& name, const std::string& host) {
-        struct stat st;
-        // An entry that vanished or is a dangling link since the listing is passed over.
-        if (!dos_name_matches(name_pattern, name) || ::lstat(host.c_str(), &st) != 0) return;
-        const bool link = S_ISLNK(st.st_mode);
-        if (link && ::stat(host.c_str(), &st) != 0) return;
-        dos_dir_entry entry = entry_of(st, name, link);
-        if (mask_admits(entry.attribute, attribute_mask)) record.remaining.push_back(std::move(entry));
-    };
-    if (!is_root) {
-        offer(".", host_dir);
-        offer("..", host_join(host_dir, ".."));
-    }
-    while (const dirent* entry = ::readdir(stream.get())) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        offer(name, host_join(host_dir, name));
-    }
-    // Kept in reverse so that find next takes the next entry from the back.
-    std::reverse(record.remaining.begin(), record.remaining.end());
+    auto s = std::unique_ptr<dos_search_state, dos_search_end>(new dos_search_state);
+    s->anchor.fd = std::move(dir);
+    s->rewind = rewind;
+    s->pattern = std::string(name_pattern);
+    s->mask = attribute_mask;
+    s->anchor.where = std::move(clean);
+    s->anchor.host_path = std::move(where.path);
+    s->anchor.is_root = where.is_root;
+    if (!s->anchor.is_root) take_dots(*s);
+    if (!take_own_spelling(*s)) take_block(*s);
+    anchor_register(s->anchor);
+    record.search = std::move(s);
     return dos_find_next();
 }
 
 int dos_find_next() {
     dos_search_record& record = *current_dta;
-    if (record.remaining.empty()) return dos_err_no_more_files;
-    fill_record(record, std::move(record.remaining.back()));
-    record.remaining.pop_back();
+    dos_search_state* s = record.search.get();
+    if (!s || s->anchor.ended) return dos_err_no_more_files;
+    while (s->next == s->ready.size() && s->more) {
+        s->ready.clear();
+        s->next = 0;
+        take_block(*s);
+    }
+    if (s->next == s->ready.size()) {
+        // The handle stays with the record, for the next look into the directory.
+        s->anchor.ended = true;
+        s->ready.clear();
+        return dos_err_no_more_files;
+    }
+    fill_record(record, std::move(s->ready[s->next++]));
     return dos_ok;
 }
 
@@ -158,8 +257,6 @@ int dos_get_attributes(std::string_view path, std::uint8_t& attribute) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (!where.exists) return dos_err_file_not_found;
-    struct stat st;
-    if (::stat(where.path().c_str(), &st) != 0) return dos_err_file_not_found;
-    attribute = attributes_of(st, where.name);
+    attribute = attributes_of(where.st, where.name);
     return dos_ok;
 }

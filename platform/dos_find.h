@@ -4,27 +4,47 @@
 // dos_search_record made current with dta_set. The record carries the state
 // of its search, so several searches can run at once (a directory walk keeps
 // one record per level): the caller makes its record current again before
-// each dos_find_next. The matches of a search are taken when it starts, so a
-// directory that changes or vanishes during the search cannot disturb it.
+// each dos_find_next.
+//
+// A search holds its directory open from find first until a new search
+// starts in its record or the record goes. It goes on in that directory even
+// when the directory is renamed meanwhile, and it lends the handle to the
+// file and search services: a path that names the directory or lies below
+// it is looked up from there, and below it no directory is entered through
+// a symbolic link, so a walk that descends into the subdirectories its
+// searches list stays inside its tree. Once a search has reported its last
+// entry, the next search in the same directory takes its handle over. The
+// entries are read in large blocks, each block when the search reaches it,
+// so a search needs the same memory for any size of directory; the entries
+// of a block are taken as the block is read, so a directory that changes or
+// vanishes during the search does not disturb the entries already read (a
+// small directory is one block, taken at find first).
 //
 // Patterns: the last component of the path is the pattern, matched without
 // regard to letter case with DOS rules: the name is split at its last dot
 // into name and extension; "?" matches one character (or none at the end of
 // a part), "*" matches the rest of its part; a pattern without a dot matches
-// only names without an extension; "*.*" matches every name.
+// only names without an extension; "*.*" matches every name. Matches come
+// in the host's directory order, except that a pattern without wildcards
+// gives first the entry spelled as the pattern is, when there is one: the
+// entry the same name opens (the host may hold other spellings of it, which
+// follow in directory order).
 //
 // Attributes of an entry: 10h directory, 20h every file, 01h a file without
 // owner write permission, 02h a name beginning with a dot. Entries with the
 // hidden (02h), system (04h) or directory (10h) bit are found only when the
 // attribute mask has that bit; ordinary files are always found. Directories
-// other than a volume, drive or host root list "." and ".." first (10h).
-// There are no volume labels: a mask of exactly 08h finds nothing.
+// other than a volume, drive or host root list "." and ".." first (10h), both
+// with the date and time of the directory itself, as DOS writes them when it
+// makes a directory. A symbolic link to a directory is listed as a system
+// directory (14h), a link to a file as the file. There are no volume labels:
+// a mask of exactly 08h finds nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // One directory entry as a search reports it.
 struct dos_dir_entry {
@@ -35,16 +55,23 @@ struct dos_dir_entry {
     std::string name;        // as the host spells it
 };
 
-// The disk transfer area of a search: the entry found last, and the entries
-// still to come, which belong to the platform (callers read only the first
-// five fields).
+// The platform's own state of a search in progress: its directory handle
+// and the block of entries it is reading.
+struct dos_search_state;
+struct dos_search_end {
+    void operator()(dos_search_state* state) const;
+};
+
+// The disk transfer area of a search: the entry found last, and the search
+// in progress, which belongs to the platform (callers read only the first
+// five fields). A record can be moved, not copied.
 struct dos_search_record {
     std::uint8_t attribute = 0;
     std::uint16_t time = 0;
     std::uint16_t date = 0;
     std::uint32_t size = 0;
     std::string name;
-    std::vector<dos_dir_entry> remaining;
+    std::unique_ptr<dos_search_state, dos_search_end> search;
 };
 
 // Makes `record` the disk transfer area (DOS 1Ah). nullptr selects the

@@ -32,6 +32,10 @@ bool part_matches(std::string_view pattern, std::string_view part) {
 
 }  // namespace
 
+bool dos_has_wildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
 bool dos_name_matches(std::string_view pattern, std::string_view name) {
     name_parts p = split(pattern);
     name_parts n = split(name);

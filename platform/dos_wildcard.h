@@ -12,3 +12,6 @@
 // themselves. So a pattern without a dot only matches names without an
 // extension, and "*.*" matches every name.
 bool dos_name_matches(std::string_view pattern, std::string_view name);
+
+// Whether `name` holds a wildcard ("*" or "?").
+bool dos_has_wildcard(std::string_view name);

@@ -1,14 +1,17 @@
 #include "platform/path_resolve.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
+#include "platform/dir_block.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/drive_table.h"
+#include "platform/errno_map.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -19,36 +22,101 @@ bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
 
-// Walks `components` from host directory `dir`, each one a directory.
-[[nodiscard]] int walk_dirs(std::string& dir, const std::vector<std::string>& components,
-                            std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string spelled;
-        bool found = false;
-        host_entry_type type;
-        if (int err = host_lookup(dir, components[i], spelled, found, &type)) return err;
-        if (!found || !type.is_dir) return dos_err_path_not_found;
-        dir = host_join(dir, spelled);
+search_anchor* anchors = nullptr;
+
+// Opens directory `name` in `at` for reading, or only as a place to look up
+// names when it may be searched but not read. -1 and errno on failure.
+int open_directory(int at, const char* name, bool follow, bool& readable) {
+    const int base = O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    int fd;
+    do
+        fd = ::openat(at, name, base | O_RDONLY);
+    while (fd < 0 && errno == EINTR);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES) fd = ::openat(at, name, base | O_PATH);
+    return fd;
+}
+
+void take_directory(host_dir& dir, int fd, bool readable, std::string path, bool is_root) {
+    dir.owned = unique_fd(fd);
+    dir.fd = fd;
+    dir.lender = nullptr;
+    dir.readable = readable;
+    dir.path = std::move(path);
+    dir.is_root = is_root;
+}
+
+// The lowest (in byte order) of the names in `dir` equal to `name` without
+// regard to ASCII case; empty when there is none or the directory cannot be
+// read. The directory's own handle is read when it is still at its start,
+// and that of an ended search after rewinding it.
+std::string find_nocase(host_dir& dir, std::string_view name) {
+    unique_fd reopened;
+    int fd = dir.fd;
+    if (dir.readable) {
+        dir.readable = false;
+    } else if (!(dir.lender && dir.lender->ended && ::lseek(fd, 0, SEEK_SET) == 0)) {
+        reopened = unique_fd(::openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!reopened) return {};
+        fd = reopened.get();
     }
+    static dir_block block;
+    std::string best;
+    bool more = true;
+    while (more && dir_block_read(fd, block, more) == 0) {
+        dir_item item;
+        while (dir_block_next(block, item)) {
+            if (item.name == "." || item.name == "..") continue;
+            if (names_equal_nocase(item.name, name) && (best.empty() || item.name < best))
+                best = std::string(item.name);
+        }
+    }
+    return best;
+}
+
+// Enters subdirectory `name` of `dir`: the exact spelling when it exists,
+// else the lowest case-insensitive match. `follow`: a link to a directory
+// counts as one.
+[[nodiscard]] int enter(host_dir& dir, std::string_view name, bool follow) {
+    std::string spelled(name);
+    bool readable = false;
+    int fd = open_directory(dir.fd, spelled.c_str(), follow, readable);
+    if (fd < 0 && errno == ENOENT) {
+        spelled = find_nocase(dir, name);
+        if (spelled.empty()) return dos_err_path_not_found;
+        fd = open_directory(dir.fd, spelled.c_str(), follow, readable);
+    }
+    if (fd < 0) return errno == EACCES ? dos_err_access_denied : dos_err_path_not_found;
+    take_directory(dir, fd, readable, host_join(dir.path, spelled), false);
+    return dos_ok;
+}
+
+[[nodiscard]] int walk_dirs(host_dir& dir, const std::vector<std::string>& components,
+                            std::size_t from, std::size_t count, bool follow) {
+    for (std::size_t i = from; i < count; ++i)
+        if (int err = enter(dir, components[i], follow)) return err;
+    return dos_ok;
+}
+
+[[nodiscard]] int open_host_root(host_dir& dir, const std::string& path, bool is_root) {
+    bool readable = false;
+    int fd = open_directory(AT_FDCWD, path.c_str(), true, readable);
+    if (fd < 0) return dos_err_path_not_found;
+    take_directory(dir, fd, readable, path, is_root);
     return dos_ok;
 }
 
 // The host directory at the root of a volume path, a drive path or a host
 // path. A drive's target is resolved in turn; it may only be a volume path
 // or an absolute host path, so this never recurses more than once.
-[[nodiscard]] int resolve_root(const dos_clean_path& clean, std::string& root, bool allow_drive) {
+[[nodiscard]] int open_root(const dos_clean_path& clean, host_dir& dir, bool allow_drive) {
     switch (clean.kind) {
-    case dos_root_kind::host_absolute:
-        root = "/";
-        return dos_ok;
-    case dos_root_kind::host_relative:
-        root = ".";
-        return dos_ok;
+    case dos_root_kind::host_absolute: return open_host_root(dir, "/", true);
+    case dos_root_kind::host_relative: return open_host_root(dir, ".", false);
     case dos_root_kind::volume: {
         auto volume = nw_volume_find(clean.root_name);
-        if (!volume || volume->dir.empty() || !host_is_directory(volume->dir)) return dos_err_path_not_found;
-        root = volume->dir;
-        return dos_ok;
+        if (!volume || volume->dir.empty()) return dos_err_path_not_found;
+        return open_host_root(dir, volume->dir, true);
     }
     case dos_root_kind::drive: {
         if (!allow_drive) return dos_err_path_not_found;
@@ -56,18 +124,75 @@ char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c +
         if (!target) return dos_err_path_not_found;
         dos_clean_path target_clean;
         if (dos_path_clean(*target, target_clean) != dos_ok) return dos_err_path_not_found;
-        if (target_clean.kind != dos_root_kind::volume && target_clean.kind != dos_root_kind::host_absolute)
+        if (target_clean.kind != dos_root_kind::volume &&
+            target_clean.kind != dos_root_kind::host_absolute)
             return dos_err_path_not_found;
-        if (resolve_root(target_clean, root, false) != dos_ok) return dos_err_path_not_found;
-        if (walk_dirs(root, target_clean.components, target_clean.components.size()) != dos_ok)
-            return dos_err_path_not_found;
+        if (open_root(target_clean, dir, false) != dos_ok) return dos_err_path_not_found;
+        const auto& parts = target_clean.components;
+        if (walk_dirs(dir, parts, 0, parts.size(), true) != dos_ok) return dos_err_path_not_found;
+        dir.is_root = true;
         return dos_ok;
     }
     }
     return dos_err_path_not_found;
 }
 
-}  // namespace
+// Whether the anchor's directory is `clean`'s first `count` components or
+// lies above them.
+bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count) {
+    const dos_clean_path& where = anchor.where;
+    if (where.kind != clean.kind || where.components.size() > count) return false;
+    if (!names_equal_nocase(where.root_name, clean.root_name)) return false;
+    for (std::size_t i = 0; i < where.components.size(); ++i)
+        if (where.components[i] != clean.components[i]) return false;
+    return true;
+}
+
+search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count) {
+    search_anchor* best = nullptr;
+    for (search_anchor* a = anchors; a; a = a->next)
+        if (anchor_covers(*a, clean, count) &&
+            (!best || a->where.components.size() > best->where.components.size()))
+            best = a;
+    return best;
+}
+
+// The last component of a path in `where.dir`: its spelling and status.
+[[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
+    where.name = std::string(name);
+    if (::fstatat(where.dir.fd, where.name.c_str(), &where.st, 0) != 0) {
+        if (errno == EACCES) return dos_err_access_denied;
+        if (errno == ENOTDIR) return dos_err_path_not_found;
+        std::string spelled = find_nocase(where.dir, name);
+        if (spelled.empty()) return dos_ok;
+        where.name = std::move(spelled);
+        if (::fstatat(where.dir.fd, where.name.c_str(), &where.st, 0) != 0) return dos_ok;
+    }
+    where.exists = true;
+    where.is_dir = S_ISDIR(where.st.st_mode);
+    return dos_ok;
+}
+
+} // namespace
+
+void anchor_register(search_anchor& anchor) {
+    anchor_unregister(anchor);
+    anchor.prev = nullptr;
+    anchor.next = anchors;
+    if (anchors) anchors->prev = &anchor;
+    anchors = &anchor;
+}
+
+void anchor_unregister(search_anchor& anchor) {
+    if (anchor.prev)
+        anchor.prev->next = anchor.next;
+    else if (anchors == &anchor)
+        anchors = anchor.next;
+    else
+        return;
+    if (anchor.next) anchor.next->prev = anchor.prev;
+    anchor.prev = anchor.next = nullptr;
+}
 
 bool host_is_directory(const std::string& host_path) {
     struct stat st;
@@ -88,7 +213,9 @@ std::string host_join(const std::string& dir, std::string_view name) {
     return joined;
 }
 
-std::string host_resolution::path() const { return name.empty() ? dir : host_join(dir, name); }
+std::string host_resolution::path() const {
+    return name.empty() ? dir.path : host_join(dir.path, name);
+}
 
 int dos_path_clean(std::string_view path, dos_clean_path& out) {
     out = dos_clean_path{};
@@ -133,71 +260,53 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
     return dos_ok;
 }
 
-int host_lookup(const std::string& dir, std::string_view name, std::string& spelled, bool& found,
-                host_entry_type* type) {
-    found = false;
-    if (type) *type = host_entry_type{};
-    struct stat st;
-    std::string exact = host_join(dir, name);
-    // One stat answers both whether the exact spelling is there and what it is.
-    if (::stat(exact.c_str(), &st) == 0) {
-        spelled = std::string(name);
-        found = true;
-        if (type) *type = host_entry_type{true, S_ISDIR(st.st_mode)};
-        return dos_ok;
+int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
+    out = host_dir{};
+    if (search_anchor* anchor = innermost_anchor(clean, count)) {
+        out.fd = anchor->fd.get();
+        out.lender = anchor;
+        out.path = anchor->host_path;
+        const std::size_t from = anchor->where.components.size();
+        out.is_root = anchor->is_root && from == count;
+        return walk_dirs(out, clean.components, from, count, false);
     }
-    if (errno == EACCES) return dos_err_access_denied;
-    if (errno == ENOTDIR) return dos_err_path_not_found;
-
-    dir_stream stream(::opendir(dir.c_str()));
-    if (!stream) return errno == ENOTDIR ? dos_err_path_not_found : dos_ok;
-    std::string best;
-    while (const dirent* entry = ::readdir(stream.get())) {
-        std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (names_equal_nocase(candidate, name) && (!found || candidate < best)) {
-            best = std::string(candidate);
-            found = true;
-        }
-    }
-    if (found) {
-        spelled = std::move(best);
-        if (type && ::stat(host_join(dir, spelled).c_str(), &st) == 0)
-            *type = host_entry_type{true, S_ISDIR(st.st_mode)};
-    }
-    return dos_ok;
+    if (int err = open_root(clean, out, true)) return err;
+    return walk_dirs(out, clean.components, 0, count, true);
 }
 
-int dos_resolve_dir(const dos_clean_path& clean, std::string& host_dir, bool& is_root) {
-    if (int err = resolve_root(clean, host_dir, true)) return err;
-    is_root = clean.components.empty() && clean.kind != dos_root_kind::host_relative;
-    return walk_dirs(host_dir, clean.components, clean.components.size());
+int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
+    rewind = false;
+    if (dir.owned && dir.readable) {
+        out = std::move(dir.owned);
+    } else if (dir.lender && dir.lender->ended) {
+        out = std::move(dir.lender->fd);
+        anchor_unregister(*dir.lender);
+        rewind = true;
+    } else {
+        out = unique_fd(::openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!out) return dos_error_from_errno(errno, host_call::walk);
+    }
+    dir.lender = nullptr;
+    dir.readable = false;
+    dir.fd = out.get();
+    return dos_ok;
 }
 
 int dos_resolve(std::string_view path, host_resolution& out) {
     out = host_resolution{};
     dos_clean_path clean;
     if (int err = dos_path_clean(path, clean)) return err;
-    if (int err = resolve_root(clean, out.dir, true)) return err;
 
     if (clean.components.empty()) {
+        if (int err = dos_open_dir(clean, 0, out.dir)) return err;
+        if (::fstat(out.dir.fd, &out.st) != 0) return dos_err_path_not_found;
         out.exists = out.is_dir = true;
-        out.is_root = clean.kind != dos_root_kind::host_relative;
+        out.is_root = out.dir.is_root;
         return dos_ok;
     }
-    std::size_t parents = clean.components.size() - 1;
-    if (int err = walk_dirs(out.dir, clean.components, parents)) return err;
-    out.is_root = parents == 0 && clean.kind != dos_root_kind::host_relative;
-
-    const std::string& last = clean.components.back();
-    std::string spelled;
-    bool found = false;
-    host_entry_type type;
-    if (int err = host_lookup(out.dir, last, spelled, found, &type)) return err;
-    out.name = found ? spelled : last;
-    out.exists = found && type.exists;
-    out.is_dir = out.exists && type.is_dir;
-    return dos_ok;
+    if (int err = dos_open_dir(clean, clean.components.size() - 1, out.dir)) return err;
+    out.is_root = out.dir.is_root;
+    return look_up_last(out, clean.components.back());
 }
 
 int dos_host_path(std::string_view dos_path, std::string& host_path) {
@@ -208,12 +317,14 @@ int dos_host_path(std::string_view dos_path, std::string& host_path) {
     return dos_ok;
 }
 
-int dos_drive_host_dir(char letter, std::string& host_dir) {
+int dos_drive_host_dir(char letter, std::string& host_dir_path) {
     if (!is_ascii_letter(letter)) return dos_err_invalid_drive;
     if (!drive_table_lookup(letter)) return dos_err_invalid_drive;
     dos_clean_path clean;
     clean.kind = dos_root_kind::drive;
     clean.root_name = std::string(1, static_cast<char>(letter & ~0x20));
-    bool is_root = false;
-    return dos_resolve_dir(clean, host_dir, is_root);
+    host_dir dir;
+    if (int err = dos_open_dir(clean, 0, dir)) return err;
+    host_dir_path = dir.path;
+    return dos_ok;
 }

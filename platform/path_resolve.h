@@ -3,23 +3,29 @@
 // Stage 1, dos_path_clean, reads the DOS name alone: its volume or drive
 // prefix, its components split at "\" and "/", "." dropped and ".." applied
 // (never above the root of a volume, a drive or the host's "/"). Stage 2,
-// dos_resolve, maps the cleaned name onto the host directory by directory,
-// finding each component's real spelling (exact first, then without regard
-// to ASCII case). Every file and search operation goes through these.
+// dos_open_dir and dos_resolve, maps the cleaned name onto the host with
+// directory handles: each component is looked up in the directory opened
+// before it, exact spelling first, then without regard to ASCII case. Every
+// file and search operation goes through these.
+//
+// A search in progress (dos_find.h) lends its directory handle: a path that
+// names the directory of a search in progress or goes below it starts from
+// the handle of the innermost such search instead of the root, and below
+// that handle no directory is entered through a symbolic link. So a walk
+// that enters the subdirectories its searches list never leaves its tree,
+// even when a directory is replaced by a link while it walks, and a name is
+// looked up in one directory rather than from the root each time. Other
+// paths are resolved from their root, following links as the host does.
 #pragma once
 
-#include <dirent.h>
+#include <sys/stat.h>
 
-#include <memory>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// An open host directory listing, closed with its owner.
-struct dir_closer {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-using dir_stream = std::unique_ptr<DIR, dir_closer>;
+#include "platform/unique_fd.h"
 
 // Whether the host path names a directory (following links).
 bool host_is_directory(const std::string& host_path);
@@ -28,50 +34,73 @@ enum class dos_root_kind : unsigned char { volume, drive, host_absolute, host_re
 
 struct dos_clean_path {
     dos_root_kind kind = dos_root_kind::host_relative;
-    std::string root_name;                // volume name, or the drive letter in capitals
-    std::vector<std::string> components;  // a relative host path may begin with ".."
+    std::string root_name;               // volume name, or the drive letter in capitals
+    std::vector<std::string> components; // a relative host path may begin with ".."
 };
 
 // Stage 1. 0, or 3 for a name the DOS file system cannot hold (a NUL byte,
 // a ":" inside a volume or drive path).
 [[nodiscard]] int dos_path_clean(std::string_view path, dos_clean_path& out);
 
+// The directory of a search, lent to path resolution while it is
+// registered: from find first until a new search starts in its record or
+// the record goes. The handle is the search's own; once the search has
+// reported its last entry it is read no more, so the next search or name
+// lookup in the same directory may rewind it and read it again (or take it
+// over) instead of opening the directory anew.
+struct search_anchor {
+    dos_clean_path where;  // the directory as the search named it
+    unique_fd fd;          // its handle, open for reading
+    std::string host_path; // where it was found on the host
+    bool is_root = false;  // it is the root of a volume, a drive or the host
+    bool ended = false;    // the search has reported its last entry
+    search_anchor* prev = nullptr;
+    search_anchor* next = nullptr;
+};
+
+void anchor_register(search_anchor& anchor);
+// Does nothing for an anchor that is not registered.
+void anchor_unregister(search_anchor& anchor);
+
+// An open host directory that a DOS path has reached.
+struct host_dir {
+    int fd = -1;                     // `owned`, or the handle of `lender`
+    unique_fd owned;                 // empty when the handle is borrowed
+    search_anchor* lender = nullptr; // the search whose handle `fd` is
+    bool readable = false;           // `owned` is open for reading and not read yet
+    std::string path;                // its host path
+    bool is_root = false;            // the root of a volume, a drive or the host
+};
+
+// Opens the directory that the first `count` components of `clean` name.
+// 0; 3 when it is missing, not a directory, reached through a link below a
+// search's directory, or the volume is unknown or the drive unmapped; 5
+// when a directory on the way may not be searched.
+[[nodiscard]] int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out);
+
+// A handle of `dir` for reading its entries: its own when unread, the
+// handle of the ended search it was lent by (taken over: that search no
+// longer lends it; `rewind` is set, as it must be moved back to the start
+// before reading), else a new one. 0 or the DOS error of the open (5 for a
+// directory that may be searched but not read).
+[[nodiscard]] int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind);
+
 // Where a DOS path lands on the host.
 struct host_resolution {
-    std::string dir;      // host directory holding the last component
+    host_dir dir;         // the directory holding the last component (for a root: the root)
     std::string name;     // the last component as the host spells it, or as given when missing; empty for a root
     bool exists = false;  // the last component (or the root) exists
     bool is_dir = false;  // ... and is a directory
     bool is_root = false; // the directory `dir` is the root of a volume, drive or the host
+    struct stat st {};    // the last component's status (following a link) when it exists
 
-    std::string path() const;  // dir + "/" + name, or dir for a root
+    std::string path() const; // dir.path + "/" + name, or dir.path for a root
 };
 
 // Stage 2 for a whole path: every directory on the way must exist (else 3,
 // or 5 when one may not be searched); the last component may be missing
 // (exists false). The unmapped-drive error is 3.
 [[nodiscard]] int dos_resolve(std::string_view path, host_resolution& out);
-
-// Stage 2 for the directory part alone: resolves `clean` as a directory and
-// gives its host path and whether it is a root. 3 when it is missing or not
-// a directory.
-[[nodiscard]] int dos_resolve_dir(const dos_clean_path& clean, std::string& host_dir,
-                                  bool& is_root);
-
-// What a found name is on the host: it exists (a dangling link does not) and
-// whether it is a directory.
-struct host_entry_type {
-    bool exists = false;
-    bool is_dir = false;
-};
-
-// Finds `name` in host directory `dir`: the exact spelling when it exists,
-// else the lowest (in byte order) of the names equal to it without regard to
-// ASCII case. 0 and `found` set (spelled filled when found, and `type` when
-// given); 5 when the directory may not be searched; 3 when `dir` is not a
-// directory.
-[[nodiscard]] int host_lookup(const std::string& dir, std::string_view name, std::string& spelled,
-                              bool& found, host_entry_type* type = nullptr);
 
 // ASCII-only case-insensitive equality, as the file server compares names.
 bool names_equal_nocase(std::string_view a, std::string_view b);

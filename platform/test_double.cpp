@@ -25,6 +25,7 @@ struct double_state {
     std::deque<script_step> script;
     std::function<void()> on_key_wait;
     std::function<void()> on_present;
+    std::function<void()> on_draw;
     uint32_t ticks = 0;
     bool midnight = false;
     std::vector<recorded_tone> tones;
@@ -64,7 +65,12 @@ void print_screen() {
 }
 
 void d_present() {}
-void d_touched() {}
+
+// The program has stored cells or moved the cursor.
+void d_touched() {
+    double_state& d = dbl();
+    if (d.on_draw) d.on_draw();
+}
 
 // Scripted keys and Ctrl-Breaks are typed when the program waits for a key.
 void d_fetch_keys(bool wait) {
@@ -163,6 +169,7 @@ void test_double_install(const test_double_options& options) {
     d.script.clear();
     d.on_key_wait = nullptr;
     d.on_present = nullptr;
+    d.on_draw = nullptr;
     d.ticks = options.start_ticks % ticks_per_day;
     d.midnight = false;
     d.tones.clear();
@@ -259,6 +266,10 @@ void test_double_on_key_wait(std::function<void()> hook) {
 
 void test_double_on_present(std::function<void()> hook) {
     dbl().on_present = std::move(hook);
+}
+
+void test_double_on_draw(std::function<void()> hook) {
+    dbl().on_draw = std::move(hook);
 }
 
 void test_double_set_ticks(uint32_t ticks) {

@@ -76,6 +76,11 @@ void test_double_on_key_wait(std::function<void()> hook);
 // read, at a clock read and at the start of a wait.
 void test_double_on_present(std::function<void()> hook);
 
+// Called each time the program has drawn on the screen (stored cells, moved
+// or shaped the cursor), after the drawing; it may read the screen, e.g. to
+// act at the moment a counter changes. Cleared by test_double_install.
+void test_double_on_draw(std::function<void()> hook);
+
 // The virtual clock: every wait advances it at once by the time waited.
 // Setting it past the end of the day wraps and sets the midnight flag.
 void test_double_set_ticks(uint32_t ticks);

@@ -1,0 +1,33 @@
+// A host directory read in large blocks (platform-internal).
+//
+// One getdents64 call fills a block with as many entries as fit, so a small
+// directory is one call and an empty one is two (the second says the end).
+// Entries come in the host's directory order, "." and ".." included.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+inline constexpr std::size_t dir_block_size = 32768;
+
+struct dir_block {
+    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(dir_block_size);
+    std::size_t length = 0;
+    std::size_t pos = 0;
+};
+
+// One entry of a block: its name and its host type (DT_DIR, DT_REG, DT_LNK,
+// DT_UNKNOWN, ...); the name lives in the block until the next read.
+struct dir_item {
+    std::string_view name;
+    unsigned char type = 0;
+};
+
+// Reads the next block of entries from the directory handle `fd`, at its
+// current position. 0 and `more` false at the end of the directory; an
+// errno value when the host refuses.
+[[nodiscard]] int dir_block_read(int fd, dir_block& block, bool& more);
+
+// The next entry of the block read last; false when it is used up.
+bool dir_block_next(dir_block& block, dir_item& item);

@@ -1,0 +1,243 @@
+// The directory handle a search holds: paths below it are looked up from it
+// and never enter a link, a large directory is read block by block, and an
+// ended search's handle is read anew by the next look into the directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "tests/platform/server_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SearchHandle : public server_test {
+  protected:
+    ~SearchHandle() override { dta_set(nullptr); }
+
+    // Every name a search gives, in the order it gives them.
+    static std::vector<std::string> names(dos_search_record& record, const std::string& pattern,
+                                          std::uint8_t mask) {
+        dta_set(&record);
+        std::vector<std::string> found;
+        for (int err = dos_find_first(pattern, mask); err == dos_ok; err = dos_find_next())
+            found.push_back(record.name);
+        return found;
+    }
+
+    // Paths and sizes of everything below `rel`, links not followed.
+    std::set<std::string> listing(const std::string& rel) const {
+        std::set<std::string> lines;
+        for (const auto& e : fs::recursive_directory_iterator(host(rel)))
+            lines.insert(e.path().string() +
+                         (e.is_regular_file() ? " " + std::to_string(e.file_size()) : ""));
+        return lines;
+    }
+};
+
+int close_result(int err, int handle) {
+    if (err == dos_ok) {
+        EXPECT_EQ(dos_close(handle), dos_ok);
+    }
+    return err;
+}
+
+// The walk's pattern: a search lists a plain directory, and by the time the
+// walk enters it by name, it has been replaced by a link to elsewhere.
+TEST_F(SearchHandle, DirectoryReplacedByALinkAfterTheListingIsNotEntered) {
+    tmp.mkdir("sys/tree/a/leaf");
+    tmp.write("sys/tree/a/x.txt", "");
+    tmp.mkdir("outside/leaf");
+    tmp.write("outside/x.txt", "keep");
+    tmp.write("outside/filler.@@@", "");
+
+    dos_search_record outer;
+    dta_set(&outer);
+    int err = dos_find_first("SYS:TREE\\*.*", 0x10);
+    while (err == dos_ok && outer.name != "a")
+        err = dos_find_next();
+    ASSERT_EQ(err, dos_ok);
+    ASSERT_EQ(outer.attribute, 0x10);
+    fs::rename(host("sys/tree/a"), host("moved"));
+    fs::create_directory_symlink(host("outside"), host("sys/tree/a"));
+    const auto outside_before = listing("outside");
+    const auto moved_before = listing("moved");
+
+    struct row {
+        const char* what;
+        std::function<int()> call;
+    } const rows[] = {
+        {"search a",
+         [] {
+             dos_search_record r;
+             dta_set(&r);
+             return dos_find_first("SYS:TREE\\a\\*.*", 0x10);
+         }},
+        {"search A\\LEAF",
+         [] {
+             dos_search_record r;
+             dta_set(&r);
+             return dos_find_first("SYS:TREE\\A\\LEAF\\*.*", 0x10);
+         }},
+        {"open",
+         [] {
+             int h = -1;
+             return close_result(
+                 dos_open("SYS:TREE\\a\\x.txt", dos_access::read, dos_mode::binary, h), h);
+         }},
+        {"open or create",
+         [] {
+             int h = -1;
+             return close_result(dos_open_or_create("SYS:TREE\\a\\filler.@@@", dos_mode::binary, h),
+                                 h);
+         }},
+        {"create",
+         [] {
+             int h = -1;
+             return close_result(dos_create("SYS:TREE\\a\\new.txt", dos_mode::binary, h), h);
+         }},
+        {"delete", [] { return dos_delete("SYS:TREE\\a\\filler.@@@"); }},
+        {"attributes",
+         [] {
+             std::uint8_t a = 0;
+             return dos_get_attributes("SYS:TREE\\a\\x.txt", a);
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.call(), dos_err_path_not_found);
+    }
+    dta_set(&outer);
+    EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
+    EXPECT_EQ(listing("outside"), outside_before);
+    EXPECT_EQ(listing("moved"), moved_before);
+
+    // With no search holding the tree, the name follows the link as host paths do.
+    outer = dos_search_record{};
+    std::uint8_t attribute = 0;
+    EXPECT_EQ(dos_get_attributes("SYS:TREE\\a\\x.txt", attribute), dos_ok);
+}
+
+TEST_F(SearchHandle, NamesBelowASearchMatchWithoutRegardToCase) {
+    tmp.write("sys/tree/Sub/File.txt", "upper");
+    tmp.write("sys/tree/sub/file.txt", "lower");
+    dos_search_record outer;
+    dta_set(&outer);
+    ASSERT_EQ(dos_find_first("SYS:TREE\\*.*", 0x10), dos_ok);
+    struct row {
+        const char* path;
+        const char* content;
+    } const rows[] = {
+        {"SYS:TREE\\sub\\file.txt", "lower"}, // an exact match wins
+        {"SYS:TREE\\Sub\\File.txt", "upper"},
+        {"SYS:TREE\\SUB\\FILE.TXT", "upper"}, // else the lowest in byte order
+        {"sys:tree/sUB/fILE.tXT", "upper"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        int handle = -1;
+        ASSERT_EQ(dos_open(r.path, dos_access::read, dos_mode::binary, handle), dos_ok);
+        char buffer[16];
+        std::size_t done = 0;
+        EXPECT_EQ(dos_read(handle, buffer, done), dos_ok);
+        EXPECT_EQ(std::string(buffer, done), r.content);
+        EXPECT_EQ(dos_close(handle), dos_ok);
+    }
+}
+
+// The next look into a directory after a search there has ended reads the
+// directory as it is now, not as that search saw it.
+TEST_F(SearchHandle, EndedSearchDoesNotAnswerForLaterChanges) {
+    tmp.mkdir("sys/d");
+    dos_search_record first;
+    EXPECT_TRUE(names(first, "SYS:D\\*.*", 0x25).empty());
+
+    tmp.write("sys/d/new.txt", "");
+    dos_search_record second;
+    EXPECT_EQ(names(second, "SYS:D\\*.*", 0x25), std::vector<std::string>{"new.txt"});
+
+    tmp.write("sys/d/FILLER.@@@", "content");
+    int handle = -1;
+    ASSERT_EQ(dos_open_or_create("SYS:D\\filler.@@@", dos_mode::binary, handle), dos_ok);
+    std::uint32_t length = 0;
+    EXPECT_EQ(dos_file_length(handle, length), dos_ok);
+    EXPECT_EQ(length, 7u) << "the spelling made after the searches is the file opened";
+    EXPECT_EQ(dos_close(handle), dos_ok);
+    EXPECT_FALSE(fs::exists(host("sys/d/filler.@@@")));
+
+    dta_set(&first);
+    EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
+}
+
+TEST_F(SearchHandle, LargeDirectoryIsListedOnceInHostOrder) {
+    const std::string long_part(40, 'n');
+    for (int i = 0; i < 1500; ++i)
+        tmp.write("sys/big/" + long_part + std::to_string(i), "");
+    std::vector<std::string> host_order{".", ".."};
+    for (const auto& e : fs::directory_iterator(host("sys/big")))
+        host_order.push_back(e.path().filename().string());
+
+    dos_search_record record;
+    dta_set(&record);
+    std::vector<std::string> found;
+    int err = dos_find_first("SYS:BIG\\*.*", 0x10);
+    // A search goes on in its directory when the directory is renamed.
+    fs::rename(host("sys/big"), host("sys/moved"));
+    for (; err == dos_ok; err = dos_find_next())
+        found.push_back(record.name);
+    EXPECT_EQ(err, dos_err_no_more_files);
+    EXPECT_EQ(found, host_order);
+}
+
+// A pattern without wildcards gives first the entry its own spelling names,
+// the one that opening the same name reaches; other spellings follow in
+// directory order.
+TEST_F(SearchHandle, PatternWithoutWildcardsGivesItsOwnSpellingFirst) {
+    tmp.write("sys/d/filler.@@@", "1");
+    tmp.write("sys/d/FILLER.@@@", "2");
+    tmp.write("sys/d/Filler.@@@", "3");
+    tmp.mkdir("sys/d/FiLLeR.@@@");
+    std::vector<std::string> host_order;
+    for (const auto& e : fs::directory_iterator(host("sys/d")))
+        if (!e.is_directory()) host_order.push_back(e.path().filename().string());
+    auto own_first = [&](const std::string& own) {
+        std::vector<std::string> order{own};
+        for (const auto& name : host_order)
+            if (name != own) order.push_back(name);
+        return order;
+    };
+    struct row {
+        std::string pattern;
+        std::vector<std::string> order;
+    } const rows[] = {
+        {"FILLER.@@@", own_first("FILLER.@@@")},
+        {"filler.@@@", own_first("filler.@@@")},
+        {"fILLER.@@@", host_order}, // no entry of that spelling
+        {"FiLLeR.@@@", host_order}, // that spelling is a directory, which mask 25h leaves out
+        {"FILLER.@@?", host_order},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pattern);
+        dos_search_record record;
+        EXPECT_EQ(names(record, "SYS:D\\" + r.pattern, 0x25), r.order);
+    }
+}
+
+TEST_F(SearchHandle, NameTakenByADanglingLinkIsNotCreatedThroughIt) {
+    tmp.mkdir("sys/d");
+    tmp.mkdir("outside");
+    fs::create_symlink(host("outside/made"), host("sys/d/filler.@@@"));
+    int handle = -1;
+    EXPECT_NE(dos_open_or_create("SYS:D\\FILLER.@@@", dos_mode::binary, handle), dos_ok);
+    EXPECT_NE(dos_create("SYS:D\\filler.@@@", dos_mode::binary, handle), dos_ok);
+    EXPECT_FALSE(fs::exists(host("outside/made")));
+}
+
+} // namespace
