@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_file.h"
+#include "platform/path_resolve.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -46,12 +45,6 @@ std::string setting() {
     return value && *value ? value : "|lp";
 }
 
-std::string lower_case(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // Whether a job goes out as UTF-8: as NW_PRINTER_CHARSET says, else UTF-8 for
 // a command (a spooler reads text in the machine's character set) and code
 // page 437 for a device or file (a printer on the port takes the PC's
@@ -60,9 +53,8 @@ std::string lower_case(std::string text) {
 bool utf8_for(bool command) {
     const char* value = std::getenv("NW_PRINTER_CHARSET");
     if (!value || !*value) return command;
-    const std::string name = lower_case(value);
-    if (name == "utf-8") return true;
-    if (name == "cp437") return false;
+    if (names_equal_nocase(value, "utf-8")) return true;
+    if (names_equal_nocase(value, "cp437")) return false;
     static std::string named;
     if (named != value) {
         named = value;
