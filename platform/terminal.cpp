@@ -1,8 +1,10 @@
 #include "platform/terminal.h"
 
+#include "platform/dos_file.h"
 #include "platform/terminal_linux.h"
 #include "platform/workstation.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -18,6 +20,12 @@ void terminal_prepare(screen_kind kind) {
     linux_terminal_set_kind(kind);
     if (!registered) {
         registered = true;
+        // The restore at exit reads the emulated screen and writes held
+        // notices through handle 2. Both are made before it is registered,
+        // so that they are destroyed only after it has run.
+        (void)workstation();
+        std::uint16_t info = 0;
+        (void)dos_device_info(dos_stderr, info);
         std::atexit(restore_at_exit);
     }
 }

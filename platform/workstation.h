@@ -36,8 +36,7 @@ struct workstation_state {
     // The normal screen until the program blanks the whole screen: the
     // terminal shows the user's own lines, and what the teletype writes is
     // queued (attribute x 256 + character) to go out as plain text.
-    // A fixed queue: the terminal is given back at exit after static objects
-    // are gone, and sends what is queued then.
+    // A fixed queue: what the program writes is never an allocation.
     bool shell_screen = false;
     std::array<uint16_t, 4096> teletype_text{};
     std::size_t teletype_length = 0;
