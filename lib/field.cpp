@@ -12,6 +12,10 @@
 
 form_settings form;
 
+void field_beep() {
+    (void)snd_tone(300, 4);
+}
+
 namespace {
 
 constexpr unsigned help_capacity = 2000;
@@ -22,10 +26,6 @@ constexpr uint8_t refused_mark = 0xFF;
 const char* refused_part(const char* allowed) {
     const char* mark = std::strchr(allowed, static_cast<char>(refused_mark));
     return mark != nullptr ? mark : allowed + std::strlen(allowed);
-}
-
-void beep() {
-    (void)snd_tone(300, 4);
 }
 
 void set_shape(uint16_t shape) {
@@ -108,7 +108,7 @@ int wait_key_in(const char* keys) {
         if (field_key_in(keys, code)) {
             return code;
         }
-        beep();
+        field_beep();
     }
 }
 
@@ -131,14 +131,14 @@ void set_cursor_mode(uint16_t mode) {
 
 void field_help(const char* help_file, const char* fallback, std::span<uint8_t> save_area) {
     if (save_area.empty()) {
-        beep();
+        field_beep();
         return;
     }
     const uint16_t shape = vid_get_cursor_shape();
     vid_hide_cursor();
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[help_capacity]);
     if (!buffer) {
-        beep();
+        field_beep();
     } else {
         const unsigned bytes =
             help_file != nullptr ? load_text_file(help_file, buffer.get(), help_capacity) : 0;

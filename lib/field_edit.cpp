@@ -23,10 +23,6 @@ struct edit_context {
     int column_of(int position) const { return field->column + position - f; }
 };
 
-void beep() {
-    (void)snd_tone(300, 4);
-}
-
 void cursor_to_position(const edit_context& e) { vid_set_cursor(e.fld().row, e.column_of(e.i)); }
 
 void with_hidden_cursor(const edit_context& e, void (*draw)(const edit_context&, int), int from) {
@@ -130,7 +126,7 @@ void key_right(edit_context& e) {
     const bool blank_allowed = field_allows(e.fld(), ' ');
     const bool at_end = e.i > e.n && (e.i > e.capacity() || e.at(e.i) == '\0');
     if (at_end && !blank_allowed) {
-        beep();
+        field_beep();
         return;
     }
     if (e.p() > e.width() || e.i > e.capacity()) {
@@ -158,7 +154,7 @@ void key_del(edit_context& e) {
 
 void key_backspace(edit_context& e) {
     if (e.i == 1) {
-        beep();
+        field_beep();
         return;
     }
     for (int j = e.i - 1; j < e.capacity(); ++j) {
@@ -220,7 +216,7 @@ void key_help(edit_context& e) { field_help(e.fld().help_file, form.help_fallbac
 void link_in(edit_context& e, input_field* alternative) {
     input_field* current = e.field;
     if (alternative == nullptr) {
-        beep();
+        field_beep();
         return;
     }
     if (alternative != current) {
@@ -245,7 +241,9 @@ void link_in(edit_context& e, input_field* alternative) {
 
 void choice_prev(edit_context& e) { link_in(e, e.field->prev_choice); }
 void choice_next(edit_context& e) { link_in(e, e.field->next_choice); }
-void refuse(edit_context&) { beep(); }
+void refuse(edit_context&) {
+    field_beep();
+}
 
 // The key table of a field: the key (a character, or an extended key's scan
 // code) and its action in a text field and in a choice field. Characters in
@@ -283,7 +281,7 @@ void handle_key(edit_context& e, bool extended, int code) {
     const bool choice = is_choice(e.fld());
     if (!extended && field_allows(e.fld(), code)) {
         if (choice) {
-            beep();
+            field_beep();
         } else {
             key_type(e, static_cast<char>(code));
         }
@@ -295,7 +293,7 @@ void handle_key(edit_context& e, bool extended, int code) {
             return;
         }
     }
-    beep();
+    field_beep();
 }
 
 // A click on a cell of the field being edited: the cursor goes there, or
@@ -359,7 +357,7 @@ uint16_t field_edit(input_field*& field, field_state& state, uint8_t normal_attr
         // Keys with a scan code of 80h and above (some Alt and Ctrl
         // combinations) are no field keys: refused, never ending the field.
         if (extended && code >= 0x80) {
-            beep();
+            field_beep();
             continue;
         }
         if (ends_field(*e.field, extended, code)) {

@@ -34,6 +34,9 @@ struct form_settings {
 
 extern form_settings form;
 
+// The error beep for a key or click the field editor refuses.
+void field_beep();
+
 inline constexpr int field_key_backspace = 0x08;
 inline constexpr int field_key_tab = 0x09;
 inline constexpr int field_key_enter = 0x0D;

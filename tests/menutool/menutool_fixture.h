@@ -4,6 +4,7 @@
 
 #include "tests/support/built_program.h"
 #include "tests/support/env_settings.h"
+#include "tests/support/shell.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,11 @@ class menutool_test : public ::testing::Test {
         tmp.write("drives", "P: SYS:CLASSES\n");
     }
 
-    static std::string quoted(const std::string& text) {
-        std::string q = "'";
-        for (char c : text)
-            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
-    }
-
     // The program and its arguments as a shell command.
     std::string command(const std::vector<std::string>& args) const {
-        std::string line = quoted(program);
+        std::string line = testing_support::shell_quote(program);
         for (const auto& a : args)
-            line += " " + quoted(a);
+            line += " " + testing_support::shell_quote(a);
         return line;
     }
 
@@ -55,8 +49,10 @@ class menutool_test : public ::testing::Test {
         const std::string dir = cwd.empty() ? tmp.str() + "/run" : cwd;
         const std::string out = tmp.str() + "/out", err = tmp.str() + "/err",
                           rc = tmp.str() + "/rc";
-        const std::string line = "cd " + quoted(dir) + " && " + command(args) + " >" + quoted(out) +
-                                 " 2>" + quoted(err) + "; echo $? >" + quoted(rc);
+        const std::string line = "cd " + testing_support::shell_quote(dir) + " && " +
+                                 command(args) + " >" + testing_support::shell_quote(out) + " 2>" +
+                                 testing_support::shell_quote(err) + "; echo $? >" +
+                                 testing_support::shell_quote(rc);
         EXPECT_EQ(std::system(line.c_str()), 0) << line;
         return {std::stoi(tmp.read("rc")), tmp.read("out"), tmp.read("err")};
     }

@@ -130,7 +130,7 @@ TEST_F(MenutoolProgram, FullOutputDeviceEndsWithOne) {
     const std::string rc = tmp.str() + "/rc";
     for (const std::string arg : {"/P=SYS:CLASSES\\T1\\KVX001\\S.MNU", "/C"}) {
         SCOPED_TRACE(arg);
-        const std::string line = command({arg}) + " >/dev/full 2>/dev/null; echo $? >" + quoted(rc);
+        const std::string line = command({arg}) + " >/dev/full 2>/dev/null; echo $? >" + testing_support::shell_quote(rc);
         ASSERT_EQ(std::system(line.c_str()), 0);
         EXPECT_EQ(tmp.read("rc"), "1\n");
     }
@@ -147,7 +147,7 @@ TEST_F(MenutoolProgram, OutputPipeClosedEarlyEndsWithOne) {
     tmp.write("sys/CLASSES/T1/KVX001/S.MNU", lines);
     const std::string rc = tmp.str() + "/rc";
     const std::string line = "{ " + command({"/P=SYS:CLASSES\\T1\\KVX001\\S.MNU"}) +
-                             " 2>/dev/null; echo $? >" + quoted(rc) +
+                             " 2>/dev/null; echo $? >" + testing_support::shell_quote(rc) +
                              "; } | head -c 100 >/dev/null";
     ASSERT_EQ(std::system(line.c_str()), 0);
     EXPECT_EQ(tmp.read("rc"), "1\n");
