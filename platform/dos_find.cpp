@@ -193,6 +193,9 @@ void take_dots(dos_search_state& s) {
     const bool dot = may_admit(s, ".", DT_DIR), dot_dot = may_admit(s, "..", DT_DIR);
     struct stat st;
     if ((!dot && !dot_dot) || ::fstat(s.anchor.fd.get(), &st) != 0) return;
+    s.anchor.identified = true;
+    s.anchor.dev = st.st_dev;
+    s.anchor.ino = st.st_ino;
     if (dot) offer(s, ".", st, false);
     if (dot_dot) offer(s, "..", st, false);
 }
@@ -214,6 +217,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     host_dir where;
     unique_fd dir;
     if (int err = dos_open_dir(clean, clean.components.size(), where)) return err;
+    const search_anchor* lender = where.lender;
     bool rewind = false;
     if (int err = dos_dir_for_reading(where, dir, rewind)) return err;
     if (name_pattern.empty() || name_pattern.find('\0') != std::string_view::npos) return dos_err_file_not_found;
@@ -227,6 +231,11 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->anchor.where = std::move(clean);
     s->anchor.host_path = std::move(where.path);
     s->anchor.is_root = where.is_root;
+    if (rewind && lender->identified) {
+        s->anchor.identified = true; // the handle taken over is that directory's
+        s->anchor.dev = lender->dev;
+        s->anchor.ino = lender->ino;
+    }
     if (!s->anchor.is_root) take_dots(*s);
     if (!take_own_spelling(*s)) take_block(*s);
     anchor_register(s->anchor);

@@ -157,6 +157,37 @@ search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count) 
     return best;
 }
 
+// Whether an anchor may be lent: a search in progress always; an ended
+// one when its name in the directory of the anchor just above it (lent in
+// turn) still leads to its own device and inode.
+bool still_there(search_anchor& anchor) {
+    if (!anchor.ended) return true;
+    const std::size_t depth = anchor.where.components.size();
+    if (depth == 0) return false;
+    search_anchor* above = innermost_anchor(anchor.where, depth - 1);
+    if (!above || above->where.components.size() != depth - 1 || !still_there(*above)) return false;
+    struct stat st;
+    if (!anchor.identified) {
+        if (::fstat(anchor.fd.get(), &st) != 0) return false;
+        anchor.dev = st.st_dev;
+        anchor.ino = st.st_ino;
+        anchor.identified = true;
+    }
+    const std::string name = anchor.host_path.substr(anchor.host_path.rfind('/') + 1);
+    return ::fstatat(above->fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_dev == anchor.dev && st.st_ino == anchor.ino;
+}
+
+// The innermost anchor that may be lent; an ended one that fails the check
+// is let go.
+search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count) {
+    for (;;) {
+        search_anchor* anchor = innermost_anchor(clean, count);
+        if (!anchor || still_there(*anchor)) return anchor;
+        anchor_unregister(*anchor);
+    }
+}
+
 // The last component of a path in `where.dir`: its spelling and status.
 [[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
     where.name = std::string(name);
@@ -262,7 +293,7 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
 
 int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
     out = host_dir{};
-    if (search_anchor* anchor = innermost_anchor(clean, count)) {
+    if (search_anchor* anchor = lendable_anchor(clean, count)) {
         out.fd = anchor->fd.get();
         out.lender = anchor;
         out.path = anchor->host_path;

@@ -47,13 +47,21 @@ struct dos_clean_path {
 // the record goes. The handle is the search's own; once the search has
 // reported its last entry it is read no more, so the next search or name
 // lookup in the same directory may rewind it and read it again (or take it
-// over) instead of opening the directory anew.
+// over) instead of opening the directory anew. A search in progress is
+// trusted to hold its directory, as a DOS search goes on in its directory;
+// the handle of an ended search is lent only after checking that its name,
+// looked up in the directory above it (itself lent by a search), still
+// leads to the same device and inode, so a directory renamed or replaced
+// since is never taken for it.
 struct search_anchor {
     dos_clean_path where;  // the directory as the search named it
     unique_fd fd;          // its handle, open for reading
     std::string host_path; // where it was found on the host
     bool is_root = false;  // it is the root of a volume, a drive or the host
     bool ended = false;    // the search has reported its last entry
+    bool identified = false; // dev and ino below are known
+    dev_t dev = 0;
+    ino_t ino = 0;
     search_anchor* prev = nullptr;
     search_anchor* next = nullptr;
 };

@@ -176,6 +176,28 @@ TEST_F(SearchHandle, EndedSearchDoesNotAnswerForLaterChanges) {
     EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
 }
 
+// The handle of an ended search is used again only while its name still
+// leads to it: a directory renamed away and made anew under the old name is
+// the new one for the next search and the next file call.
+TEST_F(SearchHandle, EndedSearchOfARenamedDirectoryIsNotTakenForItsName) {
+    tmp.write("sys/tree/d/old.txt", "");
+    dos_search_record outer;
+    dta_set(&outer);
+    ASSERT_EQ(dos_find_first("SYS:TREE\\*.*", 0x10), dos_ok);
+    dos_search_record first;
+    EXPECT_EQ(names(first, "SYS:TREE\\D\\*.*", 0x25), std::vector<std::string>{"old.txt"});
+
+    fs::rename(host("sys/tree/d"), host("sys/tree/gone"));
+    tmp.write("sys/tree/d/new.txt", "");
+    dos_search_record second;
+    EXPECT_EQ(names(second, "SYS:TREE\\D\\*.*", 0x25), std::vector<std::string>{"new.txt"});
+    int handle = -1;
+    ASSERT_EQ(dos_create("SYS:TREE\\D\\made.txt", dos_mode::binary, handle), dos_ok);
+    EXPECT_EQ(dos_close(handle), dos_ok);
+    EXPECT_TRUE(fs::exists(host("sys/tree/d/made.txt")));
+    EXPECT_FALSE(fs::exists(host("sys/tree/gone/made.txt")));
+}
+
 TEST_F(SearchHandle, LargeDirectoryIsListedOnceInHostOrder) {
     const std::string long_part(40, 'n');
     for (int i = 0; i < 1500; ++i)
