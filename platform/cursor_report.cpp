@@ -9,12 +9,6 @@
 
 namespace {
 
-int64_t monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // The report whose ESC [ stands at `at`, if the bytes from there are one.
 std::optional<cursor_report> report_at(std::string_view bytes, std::size_t at) {
     int values[2] = {0, 0};
@@ -44,6 +38,20 @@ std::optional<cursor_report> find_cursor_report(std::string_view bytes) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<cursor_report> find_late_cursor_report(std::string_view bytes, int64_t asked_ms,
+                                                     int64_t now_ms) {
+    if (asked_ms < 0 || now_ms - asked_ms > late_answer_ms) {
+        return std::nullopt;
+    }
+    return find_cursor_report(bytes);
+}
+
+int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 std::optional<cursor_report> ask_cursor_report(int fd, int timeout_ms, std::string& other) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,3 +24,17 @@ std::optional<cursor_report> find_cursor_report(std::string_view bytes);
 // or after the report) is appended to `other`. Nothing when no report comes
 // in time.
 std::optional<cursor_report> ask_cursor_report(int fd, int timeout_ms, std::string& other);
+
+// How long after a query that was not answered in time a report is still
+// taken as its late answer. Later it is a key: xterm sends Shift-F3 as
+// ESC [ 1 ; 2 R.
+inline constexpr int late_answer_ms = 1000;
+
+// The late answer in `bytes`, read at `now_ms`, to a query sent at
+// `asked_ms` (-1: none unanswered); nothing once late_answer_ms have passed.
+std::optional<cursor_report> find_late_cursor_report(std::string_view bytes, int64_t asked_ms,
+                                                     int64_t now_ms);
+
+// Milliseconds of the monotonic clock, by which the terminal's answers and
+// keys are timed.
+int64_t monotonic_ms();

@@ -274,6 +274,14 @@ void present_cursor(presenter& p, const cursor_info& cursor, const presenter_cap
     p.cursor_column = cursor.column;
 }
 
+// Whether the cursor shown is not `cursor`: placed, shown or hidden, or shaped otherwise.
+bool cursor_changed(const presenter& p, const cursor_info& cursor, const presenter_caps& caps) {
+    bool hidden = cursor_hidden(cursor);
+    return !p.cursor_known || hidden == p.cursor_visible ||
+           (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
+                        (caps.cursor_shapes && p.cursor_shape != cursor_shape(cursor))));
+}
+
 } // namespace
 
 std::string attribute_sgr(uint8_t attribute, bool colour) {
@@ -344,16 +352,24 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     }
     p.valid = true;
     bool cells_changed = out.size() != cells_begin;
-    bool hidden = cursor_hidden(cursor);
-    bool cursor_changed =
-        !p.cursor_known || hidden == p.cursor_visible ||
-        (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
-                     (caps.cursor_shapes && p.cursor_shape != cursor_shape(cursor))));
-    if (!cells_changed && !cursor_changed) {
+    if (!cells_changed && !cursor_changed(p, cursor, caps)) {
         out.resize(cells_start);
         return;
     }
     present_cursor(p, cursor, caps, out);
+}
+
+bool present_frame_pending(const presenter& p, const uint8_t* video, const cursor_info& cursor,
+                           const presenter_caps& caps) {
+    if (!p.valid) {
+        return true;
+    }
+    for (int i = 0; i < screen_cells; ++i) {
+        if (p.shown[static_cast<std::size_t>(i)] != cell_at(video, i)) {
+            return true;
+        }
+    }
+    return cursor_changed(p, cursor, caps);
 }
 
 void present_enlarge_request(presenter& p, std::string& out) {

@@ -57,6 +57,11 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
                    const presenter_caps& caps, std::string& out,
                    std::span<const video_scroll> scrolls = {});
 
+// Whether present_frame would send anything, whatever `shell` and
+// `rows_agree` say: a cell or the cursor differs from what is shown.
+bool present_frame_pending(const presenter& p, const uint8_t* video, const cursor_info& cursor,
+                           const presenter_caps& caps);
+
 // Starts the normal screen's picture on a terminal that shows the user's
 // lines, its cursor at `cursor` of the emulated screen: what the buffer holds
 // now counts as shown, so nothing is repainted.

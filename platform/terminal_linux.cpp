@@ -30,7 +30,8 @@ namespace {
 
 struct linux_terminal {
     int fd = -1;              // /dev/tty once taken over
-    bool owned = false;       // raw mode and our picture on it
+    bool owned = false;       // our picture on it
+    bool raw = false;         // its input taken: raw mode, the keypad's mode sent
     bool no_terminal = false; // /dev/tty could not be opened
     termios original{};
     screen_kind kind = screen_kind::normal;
@@ -41,7 +42,8 @@ struct linux_terminal {
     int wake[2] = {-1, -1};
     int last_day = -1;
     bool taken_before = false; // the terminal was taken over once in this run
-    bool cursor_report_late = false; // asked for the cursor's place, no answer yet
+    bool rows_asked = false;   // the normal screen's cursor place asked before the first clear
+    int64_t unanswered_ms = -1; // when a cursor query went out that got no answer in time
 };
 
 // How long the terminal has to tell where its cursor stands.
@@ -57,12 +59,6 @@ char restore_bytes[64];
 std::size_t restore_length = 0;
 char enter_bytes[32];
 std::size_t enter_length = 0;
-
-int64_t monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -181,29 +177,48 @@ void feed_keys(std::string_view bytes) {
     queue_terminal_input(keys, mouse);
 }
 
+// The terminal's input is the program's: keys as they are typed, unechoed,
+// and the keypad in application mode.
+void take_input() {
+    if (!term.raw) {
+        raw_mode();
+        write_all(term.fd, enter_bytes, enter_length);
+        term.raw = true;
+    }
+}
+
 // The normal screen as the program finds it: the user's lines on the
-// terminal, the emulated cursor where the terminal's stands. The emulated
-// rows are the terminal's when it is 25 rows high and told its cursor's
-// place; without an answer the cursor is taken to stand at the start of the
-// bottom row, where a terminal in use mostly has it.
+// terminal. Its input stays the user's (what was typed ahead is the shell's)
+// until the program reads a key or clears the screen, and the cursor's place
+// is not asked, as plain text needs neither. The emulated cursor is taken to
+// stand at the start of the bottom row, where a terminal in use mostly has it.
 void start_on_shell_screen() {
     workstation_state& ws = workstation();
-    std::string typed;
-    std::optional<cursor_report> at = ask_cursor_report(term.fd, cursor_answer_ms, typed);
-    feed_keys(typed);
-    term.cursor_report_late = !at;
-    winsize size{};
-    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows;
-    ws.cursor_row = static_cast<uint8_t>(at ? std::min(at->row, video_rows - 1) : video_rows - 1);
-    ws.cursor_column = static_cast<uint8_t>(at ? std::min(at->column, video_columns - 1) : 0);
+    ws.cursor_row = video_rows - 1;
+    ws.cursor_column = 0;
     ws.shell_screen = true;
     ws.teletype_length = 0;
     cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
-    present_shell_start(term.picture, ws.video.data(), c, at && rows_25);
+    present_shell_start(term.picture, ws.video.data(), c, false);
 }
 
-// Takes the terminal over: raw input, the chosen screen, a blank picture (or,
-// the first time on the normal screen, the user's lines as they stand).
+// The first change drawn in place over the user's lines: the terminal is
+// asked where its cursor stands. The emulated rows are the terminal's when it
+// is 25 rows high and its cursor stands where the emulated one does;
+// otherwise changes in place wait for the program's clear.
+void ask_shell_rows() {
+    term.rows_asked = true;
+    take_input();
+    std::string typed;
+    std::optional<cursor_report> at = ask_cursor_report(term.fd, cursor_answer_ms, typed);
+    feed_keys(typed);
+    term.unanswered_ms = at ? -1 : monotonic_ms();
+    winsize size{};
+    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows;
+    term.picture.rows_agree =
+        at && rows_25 && at->row == term.picture.row && at->column == term.picture.column;
+}
+
 // Whether the terminal repeats characters (REP) as its terminfo entry
 // claims: many that call themselves xterm ignore it, or ignore it after a
 // UTF-8 character (tmux). Tried once on the alternate screen, which is
@@ -232,6 +247,9 @@ void try_repeats() {
     term.caps.repeat_utf8 = wide;
 }
 
+// Takes the terminal over: the chosen screen and a blank picture, with raw
+// input; the first time on the normal screen, the user's lines as they stand
+// and the input left to the user.
 bool take_over() {
     if (term.owned) {
         return true;
@@ -258,11 +276,13 @@ bool take_over() {
     term.caps.terminal =
         t ? terminfo_features_of(t).value_or(terminfo_features{}) : terminfo_features{};
     prepare_sequences();
-    raw_mode();
-    write_all(term.fd, enter_bytes, enter_length);
+    bool shell = term.kind == screen_kind::normal && !term.taken_before;
+    if (!shell) {
+        take_input();
+    }
     try_repeats();
     term.picture = presenter{};
-    if (term.kind == screen_kind::normal && !term.taken_before) {
+    if (shell) {
         start_on_shell_screen();
     }
     term.taken_before = true;
@@ -309,19 +329,27 @@ void send_teletype_text(std::string& out) {
 
 // The normal screen before the first clear: the text, then what changed in
 // place. False once the program has cleared the screen: from then on it is
-// the program's and is painted whole.
-bool present_on_shell_screen(std::string& out) {
+// the program's, is painted whole and reads the keys.
+bool present_on_shell_screen() {
     const workstation_state& ws = workstation();
+    std::string out;
     send_teletype_text(out);
+    write_all(term.fd, out.data(), out.size());
     if (!ws.shell_screen) {
         term.picture = presenter{};
+        take_input();
         return false;
     }
     redraw = false;
     // Scrolls here move the user's lines too: the rows are drawn instead.
     video_take_scrolls();
     cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
+    if (!term.rows_asked && present_frame_pending(term.picture, ws.video.data(), c, term.caps)) {
+        ask_shell_rows();
+    }
+    out.clear();
     present_frame(term.picture, ws.video.data(), c, term.caps, out);
+    write_all(term.fd, out.data(), out.size());
     return true;
 }
 
@@ -333,14 +361,9 @@ void present_now() {
     }
     const workstation_state& ws = workstation();
     term.caps.colour = !ws.monochrome_terminal && ws.mode != 7;
-    if (term.picture.shell) {
-        std::string text;
-        bool done = present_on_shell_screen(text);
-        write_all(term.fd, text.data(), text.size());
-        if (done) {
-            term.last_present_ms = monotonic_ms();
-            return;
-        }
+    if (term.picture.shell && present_on_shell_screen()) {
+        term.last_present_ms = monotonic_ms();
+        return;
     }
     if (redraw.exchange(false)) {
         term.picture.valid = false;
@@ -396,9 +419,9 @@ void read_input() {
     }
     std::string_view got(buf, static_cast<std::size_t>(n));
     // A slow terminal's answer is no key.
-    std::optional<cursor_report> r;
-    if (term.cursor_report_late && (r = find_cursor_report(got))) {
-        term.cursor_report_late = false;
+    if (std::optional<cursor_report> r =
+            find_late_cursor_report(got, term.unanswered_ms, monotonic_ms())) {
+        term.unanswered_ms = -1;
         feed_keys(got.substr(0, r->begin));
         feed_keys(got.substr(r->end));
         return;
@@ -417,7 +440,7 @@ void expire_input() {
 // Waits up to timeout_ms (-1: no limit) for terminal input or a wake-up and
 // decodes what came. Returns false when woken by a Ctrl-Break.
 bool wait_input(int timeout_ms) {
-    pollfd fds[2] = {{term.wake[0], POLLIN, 0}, {term.owned ? term.fd : -1, POLLIN, 0}};
+    pollfd fds[2] = {{term.wake[0], POLLIN, 0}, {term.raw ? term.fd : -1, POLLIN, 0}};
     int esc = key_decoder_timeout(term.decoder, monotonic_ms());
     if (esc >= 0 && (timeout_ms < 0 || esc < timeout_ms)) {
         timeout_ms = esc;
@@ -448,10 +471,9 @@ void fetch_keys(bool wait) {
         }
         return;
     }
+    take_input();
     if (!wait) {
-        if (term.owned) {
-            wait_input(0);
-        }
+        wait_input(0);
         return;
     }
     present_now();
@@ -513,10 +535,13 @@ void restore() {
         write_all(term.fd, out.data(), out.size());
     }
     write_all(term.fd, restore_bytes, restore_length);
-    tcsetattr(term.fd, TCSADRAIN, &term.original);
+    if (term.raw) {
+        tcsetattr(term.fd, TCSADRAIN, &term.original);
+    }
     // Held notices go out now, on the screen the user gets back.
     dos_set_stderr_sink(nullptr);
     term.owned = false;
+    term.raw = false;
 }
 
 const terminal_backend real_backend{screen_used, present_now, touched, fetch_keys, read_clock,
@@ -555,6 +580,8 @@ void linux_terminal_set_kind(screen_kind kind) {
 void linux_terminal_emergency_restore() {
     if (term.owned) {
         write_all(term.fd, restore_bytes, restore_length);
+    }
+    if (term.raw) {
         tcsetattr(term.fd, TCSADRAIN, &term.original);
     }
 }
@@ -570,8 +597,10 @@ void linux_terminal_wake() {
 void linux_terminal_resume() {
     if (term.owned) {
         int saved = errno;
-        raw_mode();
-        write_all(term.fd, enter_bytes, enter_length);
+        if (term.raw) {
+            raw_mode();
+            write_all(term.fd, enter_bytes, enter_length);
+        }
         redraw = true;
         size_changed = true;
         linux_terminal_wake();

@@ -112,6 +112,27 @@ TEST_F(KeepdirsTerminal, ArgumentErrorsFollowTheShellsLines) {
     }
 }
 
+// What the user types before keepdirs ends stays the shell's: a run that
+// only writes its errors leaves the terminal's input alone (no raw mode, no
+// question to the terminal, nothing read), so the typed command runs next.
+TEST_F(KeepdirsTerminal, KeysTypedAheadReachTheShell) {
+    const std::string sent = (tmp.path() / "sent.bin").string();
+    term = std::make_unique<tmux_session>("sleep 1; NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) +
+                                          " " + shell_quote(built_program("keepdirs")) +
+                                          " /Q; IFS= read -r typed; eval \"$typed\"");
+    term->record_output(sent);
+    term->send_text("echo typed-ahead");
+    term->send_keys("Enter");
+    ASSERT_EQ(term->wait_exit(), 0) << "the shell never got the line: " << term->capture();
+    const auto rows = rows_of(term->capture());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "typed-ahead"), rows.end()) << term->capture();
+    std::ifstream in(sent, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(bytes, HasSubstr("error: the format of the arguments is incorrect"));
+    EXPECT_THAT(bytes, ::testing::Not(HasSubstr("\x1b[6n"))) << "no question to the terminal";
+    EXPECT_THAT(bytes, ::testing::Not(HasSubstr("\x1b="))) << "the keypad's mode is the user's";
+}
+
 TEST_F(KeepdirsTerminal, ValidRunClearsAndThePromptFollowsTheCounts) {
     tmp.mkdir("tree/a");
     start_in_shell("seq 40", "/A /D=TV:tree");

@@ -45,6 +45,30 @@ TEST(CursorReport, FoundAmongOtherInput) {
     }
 }
 
+// A report that comes after the wait is the unanswered query's answer only
+// for a while; later it is a key (Shift-F3 in xterm).
+TEST(CursorReport, LateAnswerOnlySoonAfterTheQuery) {
+    struct row {
+        int64_t asked_ms; // -1: no query unanswered
+        int64_t now_ms;
+        std::string bytes;
+        bool taken;
+    };
+    const row cases[] = {
+        {1000, 1300, "\x1b[5;1R", true},
+        {1000, 1000 + late_answer_ms, "a\x1b[1;2R", true},
+        {1000, 1001 + late_answer_ms, "\x1b[1;2R", false},
+        {1000, 90000, "\x1b[5;1R", false},
+        {-1, 10, "\x1b[5;1R", false},
+        {1000, 1300, "\x1b[A", false},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.asked_ms << " " << c.now_ms << " " << testing::PrintToString(c.bytes));
+        EXPECT_EQ(find_late_cursor_report(c.bytes, c.asked_ms, c.now_ms).has_value(), c.taken);
+    }
+}
+
 class CursorQuery : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }

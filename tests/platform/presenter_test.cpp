@@ -213,6 +213,19 @@ TEST_F(ShellScreen, NothingIsRepaintedOrMoved) {
     EXPECT_EQ(end, "");
 }
 
+// Whether anything waits to be drawn in place: the terminal is asked where
+// its cursor stands only then, never for the teletype's text alone.
+TEST_F(ShellScreen, OnlyChangesBesideTheTextWaitToBeDrawnInPlace) {
+    start(24, 0, false);
+    type("error: x\r\n");
+    s.put(24, 1, "error: x", 0x07);
+    EXPECT_FALSE(present_frame_pending(p, s.cells.data(), {24, 0, 6, 7}, caps));
+    EXPECT_TRUE(present_frame_pending(p, s.cells.data(), {3, 4, 6, 7}, caps)) << "cursor moved";
+    EXPECT_TRUE(present_frame_pending(p, s.cells.data(), {24, 0, 0x26, 7}, caps)) << "hidden";
+    s.put(5, 1, "box", 0x1F);
+    EXPECT_TRUE(present_frame_pending(p, s.cells.data(), {24, 0, 6, 7}, caps)) << "a cell";
+}
+
 TEST_F(ShellScreen, BottomRowScrollsTheTerminal) {
     start(24, 0);
     EXPECT_EQ(type("one\r\ntwo\r\n"), "one\r\ntwo\r\n");
