@@ -230,6 +230,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->mask = attribute_mask;
     s->anchor.where = std::move(clean);
     s->anchor.host_path = std::move(where.path);
+    s->anchor.root = std::move(where.root);
     s->anchor.is_root = where.is_root;
     if (rewind && lender->identified) {
         s->anchor.identified = true; // the handle taken over is that directory's
@@ -238,7 +239,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     }
     if (!s->anchor.is_root) take_dots(*s);
     if (!take_own_spelling(*s)) take_block(*s);
-    anchor_register(s->anchor);
+    if (&record != &default_dta) anchor_register(s->anchor);
     record.search = std::move(s);
     return dos_find_next();
 }

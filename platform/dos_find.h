@@ -12,7 +12,9 @@
 // file and search services: a path that names the directory or lies below
 // it is looked up from there, and below it no directory is entered through
 // a symbolic link, so a walk that descends into the subdirectories its
-// searches list stays inside its tree. Once a search has reported its last
+// searches list stays inside its tree. (Only searches in a caller's record
+// lend their handle: one left in the platform's default record would hold
+// its directory for the rest of the run.) Once a search has reported its last
 // entry, the next search in the same directory takes its handle over. The
 // entries are read in large blocks, each block when the search reaches it,
 // so a search needs the same memory for any size of directory; the entries

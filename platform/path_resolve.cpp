@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/dir_block.h"
 #include "platform/dos_error.h"
@@ -137,21 +138,40 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
     return dos_err_path_not_found;
 }
 
+// What the root of `clean` stands for now: the volume's directory or the
+// drive's target as the settings give them ("\n" when unknown; empty for a
+// host path). An anchor lends its handle only to paths whose root still
+// stands for what it did when the search began.
+std::string root_target(const dos_clean_path& clean) {
+    std::optional<std::string> target;
+    if (clean.kind == dos_root_kind::volume) {
+        if (auto volume = nw_volume_find(clean.root_name)) target = volume->dir;
+    } else if (clean.kind == dos_root_kind::drive) {
+        target = drive_table_lookup(clean.root_name[0]);
+    } else {
+        target = std::string();
+    }
+    return target ? *target : std::string("\n");
+}
+
 // Whether the anchor's directory is `clean`'s first `count` components or
-// lies above them.
-bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count) {
+// lies above them, on the same root.
+bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count,
+                   const std::string& root) {
     const dos_clean_path& where = anchor.where;
     if (where.kind != clean.kind || where.components.size() > count) return false;
+    if (anchor.root != root) return false;
     if (!names_equal_nocase(where.root_name, clean.root_name)) return false;
     for (std::size_t i = 0; i < where.components.size(); ++i)
         if (where.components[i] != clean.components[i]) return false;
     return true;
 }
 
-search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count) {
+search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
+                                const std::string& root) {
     search_anchor* best = nullptr;
     for (search_anchor* a = anchors; a; a = a->next)
-        if (anchor_covers(*a, clean, count) &&
+        if (anchor_covers(*a, clean, count, root) &&
             (!best || a->where.components.size() > best->where.components.size()))
             best = a;
     return best;
@@ -164,7 +184,7 @@ bool still_there(search_anchor& anchor) {
     if (!anchor.ended) return true;
     const std::size_t depth = anchor.where.components.size();
     if (depth == 0) return false;
-    search_anchor* above = innermost_anchor(anchor.where, depth - 1);
+    search_anchor* above = innermost_anchor(anchor.where, depth - 1, anchor.root);
     if (!above || above->where.components.size() != depth - 1 || !still_there(*above)) return false;
     struct stat st;
     if (!anchor.identified) {
@@ -180,9 +200,10 @@ bool still_there(search_anchor& anchor) {
 
 // The innermost anchor that may be lent; an ended one that fails the check
 // is let go.
-search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count) {
+search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
+                               const std::string& root) {
     for (;;) {
-        search_anchor* anchor = innermost_anchor(clean, count);
+        search_anchor* anchor = innermost_anchor(clean, count, root);
         if (!anchor || still_there(*anchor)) return anchor;
         anchor_unregister(*anchor);
     }
@@ -293,8 +314,10 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
 
 int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
     out = host_dir{};
-    if (search_anchor* anchor = lendable_anchor(clean, count)) {
+    std::string root = anchors ? root_target(clean) : std::string();
+    if (search_anchor* anchor = lendable_anchor(clean, count, root)) {
         out.fd = anchor->fd.get();
+        out.root = std::move(root);
         out.lender = anchor;
         out.path = anchor->host_path;
         const std::size_t from = anchor->where.components.size();
@@ -302,6 +325,7 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
         return walk_dirs(out, clean.components, from, count, false);
     }
     if (int err = open_root(clean, out, true)) return err;
+    out.root = anchors ? std::move(root) : root_target(clean);
     return walk_dirs(out, clean.components, 0, count, true);
 }
 

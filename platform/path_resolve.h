@@ -55,6 +55,7 @@ struct dos_clean_path {
 // since is never taken for it.
 struct search_anchor {
     dos_clean_path where;  // the directory as the search named it
+    std::string root;      // what its volume or drive stood for then (see host_dir)
     unique_fd fd;          // its handle, open for reading
     std::string host_path; // where it was found on the host
     bool is_root = false;  // it is the root of a volume, a drive or the host
@@ -78,6 +79,7 @@ struct host_dir {
     bool readable = false;           // `owned` is open for reading and not read yet
     std::string path;                // its host path
     bool is_root = false;            // the root of a volume, a drive or the host
+    std::string root; // the volume's directory or the drive's target as set when resolved
 };
 
 // Opens the directory that the first `count` components of `clean` name.
