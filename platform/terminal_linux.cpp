@@ -103,6 +103,26 @@ int esc_delay() {
     return 25;
 }
 
+// TERM's terminfo entry, read once: its colours pick the adapter as the
+// workstation is made, its features the presenter's shortcuts.
+struct term_entry {
+    std::optional<int> colours;
+    terminfo_features features;
+};
+
+const term_entry& entry_of_term() {
+    static const term_entry entry = [] {
+        term_entry e;
+        const char* t = std::getenv("TERM");
+        if (std::optional<std::string> bytes = t ? terminfo_entry(t) : std::nullopt) {
+            e.colours = terminfo_colours_from_entry(*bytes);
+            e.features = terminfo_features_from_entry(*bytes).value_or(terminfo_features{});
+        }
+        return e;
+    }();
+    return entry;
+}
+
 void make_pipe() {
     if (term.wake[0] < 0 && pipe2(term.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         term.wake[0] = term.wake[1] = -1;
@@ -273,8 +293,7 @@ bool take_over() {
     term.decoder.utf8 = term.caps.utf8;
     term.decoder.esc_delay_ms = esc_delay();
     term.caps.default_07 = term.kind == screen_kind::normal;
-    term.caps.terminal =
-        t ? terminfo_features_of(t).value_or(terminfo_features{}) : terminfo_features{};
+    term.caps.terminal = entry_of_term().features;
     prepare_sequences();
     bool shell = term.kind == screen_kind::normal && !term.taken_before;
     if (!shell) {
@@ -561,7 +580,7 @@ bool linux_terminal_monochrome() {
     if (!t || !*t) {
         return true;
     }
-    if (std::optional<int> colours = terminfo_colours(t)) {
+    if (std::optional<int> colours = entry_of_term().colours) {
         return *colours < 8;
     }
     // No terminfo entry: judge by the name.

@@ -120,8 +120,9 @@ std::string_view string_cap(std::string_view b, const entry_layout& l, int index
     return rest.substr(0, rest.find('\0'));
 }
 
-// The bytes of the terminal type's compiled entry, from the first directory that has it.
-std::optional<std::string> entry_bytes(std::string_view term) {
+} // namespace
+
+std::optional<std::string> terminfo_entry(std::string_view term) {
     if (term.empty() || term.find('/') != std::string_view::npos) {
         return std::nullopt;
     }
@@ -137,8 +138,6 @@ std::optional<std::string> entry_bytes(std::string_view term) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b) {
     std::optional<entry_layout> l = layout_of(b);
@@ -159,7 +158,7 @@ std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b
 }
 
 std::optional<terminfo_features> terminfo_features_of(std::string_view term) {
-    std::optional<std::string> bytes = entry_bytes(term);
+    std::optional<std::string> bytes = terminfo_entry(term);
     return bytes ? terminfo_features_from_entry(*bytes) : std::nullopt;
 }
 
@@ -180,6 +179,6 @@ std::optional<int> terminfo_colours_from_entry(std::string_view b) {
 }
 
 std::optional<int> terminfo_colours(std::string_view term) {
-    std::optional<std::string> bytes = entry_bytes(term);
+    std::optional<std::string> bytes = terminfo_entry(term);
     return bytes ? terminfo_colours_from_entry(*bytes) : std::nullopt;
 }

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// The bytes of the terminal type's compiled entry, from the first directory
+// that has it; absent when none has.
+std::optional<std::string> terminfo_entry(std::string_view term);
+
 // The colour count of the terminal type: absent when no entry is found or
 // the entry cannot be read; 0 or less when the entry names no colours.
 std::optional<int> terminfo_colours(std::string_view term);
