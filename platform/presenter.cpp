@@ -21,11 +21,10 @@ uint32_t* row_of(presenter& p, int row) {
     return p.shown.data() + row * video_columns;
 }
 
-// The row's cells as the terminal shows them, for rewriting on the way;
-// none on the normal screen before the first clear, where the terminal
-// still shows the user's lines.
+// The row's cells as the terminal shows them, for rewriting on the way
+// where that is allowed.
 const uint32_t* known_row(presenter& p, int row) {
-    return p.shell ? nullptr : row_of(p, row);
+    return rules_of(p).rewrites_on_the_way ? row_of(p, row) : nullptr;
 }
 
 void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps,
@@ -37,9 +36,7 @@ void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps
     p.shown[static_cast<std::size_t>(index)] = cell;
     // After the last column the terminal's cursor waits to wrap (column 80
     // here): only a carriage return or an absolute move leaves it surely.
-    // Before the first clear on the normal screen the teletype text goes on
-    // from the position, so it is forgotten there.
-    if (++p.column == video_columns && p.shell) {
+    if (++p.column == video_columns && !rules_of(p).knows_wrap_position) {
         p.row = -1;
         p.column = -1;
     }
@@ -240,9 +237,9 @@ void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps&
         while (shown[c + changed - 1] == cell) {
             --changed;
         }
-        // Erases and repeats would also reach the user's lines before the first clear.
-        if (!p.shell && (erase_run(p, video, row, c, length, changed, caps, out) ||
-                         repeat_run(p, video, row, c, changed, caps, out))) {
+        if (rules_of(p).erases_and_repeats &&
+            (erase_run(p, video, row, c, length, changed, caps, out) ||
+             repeat_run(p, video, row, c, changed, caps, out))) {
             c += length;
             continue;
         }
@@ -322,9 +319,9 @@ void append_glyph(std::string& out, uint8_t ch, bool utf8) {
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
                    const presenter_caps& caps, std::string& out,
                    std::span<const video_scroll> scrolls) {
-    // Without the terminal's rows nothing can be drawn in place over the
-    // user's lines; the buffer is shown when the program clears the screen.
-    if (p.shell && !p.rows_agree) {
+    // Otherwise the buffer is shown when the program clears the screen.
+    const drawing_rules rules = rules_of(p);
+    if (!rules.draws_in_place) {
         return;
     }
     bool repaint = !p.valid;
@@ -342,7 +339,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     std::size_t cells_begin = out.size();
     if (repaint) {
         clear_for_repaint(p, video, caps, out);
-    } else if (!p.shell) {
+    } else if (rules.scrolls) {
         for (const video_scroll& s : scrolls) {
             apply_scroll(p, s, caps, out);
         }

@@ -8,6 +8,30 @@
 #include <cstdint>
 #include <string>
 
+// What the presenter may send. On the normal screen before the program's
+// first clear (`presenter::shell`) the terminal still shows the user's lines
+// where the picture holds blanks of its own, and the teletype's text goes on
+// from the terminal's cursor. There nothing is drawn in place unless the
+// emulated rows are the terminal's (`presenter::rows_agree`); a motion never
+// rewrites cells on the way, blanks are not erased nor characters repeated
+// (both reach cells beside the changed ones), a BIOS scroll is not sent (it
+// would move the user's lines too), and after the last column the cursor's
+// position is forgotten instead of waiting to wrap.
+struct drawing_rules {
+    bool draws_in_place;
+    bool rewrites_on_the_way;
+    bool erases_and_repeats;
+    bool scrolls;
+    bool knows_wrap_position;
+};
+
+inline drawing_rules rules_of(const presenter& p) {
+    if (p.shell) {
+        return {p.rows_agree, false, false, false, false};
+    }
+    return {true, true, true, true, true};
+}
+
 // Whether erasing (ED, EL, ECH, scrolling in a blank line) with the SGR of
 // `attribute` in effect gives cells that look like blanks in that attribute.
 // An erase fills with the background colour only (and only with back-colour

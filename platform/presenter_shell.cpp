@@ -77,7 +77,7 @@ void present_teletype(presenter& p, uint16_t cell, const presenter_caps& caps, s
 }
 
 void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& out) {
-    if (!p.valid || p.asked_to_enlarge || (p.shell && !p.rows_agree)) {
+    if (!p.valid || p.asked_to_enlarge || !rules_of(p).draws_in_place) {
         return;
     }
     int row = std::min<int>(cursor.row, video_rows - 1);
