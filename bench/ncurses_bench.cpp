@@ -6,10 +6,10 @@
 // and again for a terminal that repeats only ASCII characters, as tmux does)
 // and, copied cell by cell, to an ncurses screen (newterm on a pipe,
 // TERM=xterm-256color, insert/delete line and scrolling allowed).
-#include "platform/bios_video.h"
-#include "platform/cp437.h"
-#include "platform/presenter.h"
-#include "platform/test_double.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/test_double.h"
 #include "rostview/rostview.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

@@ -2,7 +2,7 @@
 // moving a one-row highlight and for an unchanged flush; and the processor
 // time a program uses during a 3-second key wait and a 3-second tmr_wait in a
 // real terminal (tmux).
-#include "platform/presenter.h"
+#include "platform/terminal/presenter.h"
 #include "tests/support/tmux_session.h"
 
 #include <chrono>

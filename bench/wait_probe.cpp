@@ -2,8 +2,8 @@
 // the wait used, in seconds, to the file named by the second argument.
 //   key   kbd_wait until a key comes
 //   clock tmr_wait(55), about 3 seconds
-#include "lib/screen.h"
-#include "lib/startup.h"
+#include "lib/runtime/startup.h"
+#include "lib/screen/screen.h"
 
 #include <ctime>
 #include <fstream>

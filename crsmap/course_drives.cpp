@@ -1,6 +1,6 @@
 #include "crsmap/course_drives.h"
 
-#include "platform/netware.h"
+#include "platform/network/netware.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "keepdirs/copy_error_box.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "keepdirs/options.h"
 #include "keepdirs/walk.h"
-#include "platform/dos_file.h"
+#include "platform/dos/file.h"
 
 #include <string>
 #include <vector>

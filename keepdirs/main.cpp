@@ -1,5 +1,5 @@
 #include "keepdirs/keepdirs.h"
-#include "lib/startup.h"
+#include "lib/runtime/startup.h"
 #include "platform/gnu_options.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "keepdirs/walk.h"
 
 #include "keepdirs/copy_error_box.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
+#include "platform/dos/error.h"
+#include "platform/dos/file.h"
+#include "platform/dos/find.h"
 
 namespace {
 

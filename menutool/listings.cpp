@@ -3,8 +3,8 @@
 #include "menutool/menu_fields.h"
 #include "menutool/menu_lines.h"
 #include "menutool/student_file.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
+#include "platform/dos/error.h"
+#include "platform/dos/file.h"
 
 #include <cstdint>
 #include <memory>

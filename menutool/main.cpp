@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "lib/runtime/startup.h"
 #include "menutool/menutool.h"
 #include "platform/gnu_options.h"
 

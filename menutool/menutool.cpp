@@ -3,8 +3,8 @@
 #include "menutool/listings.h"
 #include "menutool/options.h"
 #include "menutool/teacher_menu.h"
-#include "platform/dos_error.h"
-#include "platform/dos_find.h"
+#include "platform/dos/error.h"
+#include "platform/dos/find.h"
 
 #include <vector>
 

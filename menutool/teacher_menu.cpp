@@ -1,6 +1,6 @@
 #include "menutool/teacher_menu.h"
 
-#include "platform/netware.h"
+#include "platform/network/netware.h"
 
 #include <array>
 #include <cstdint>

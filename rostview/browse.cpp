@@ -1,7 +1,7 @@
 #include "rostview/browse.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
 #include "rostview/members.h"
 #include "rostview/report.h"
 #include "rostview/report_options.h"

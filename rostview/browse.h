@@ -4,7 +4,7 @@
 // members screen also saves it, through the Print/Save options dialog.
 #pragma once
 
-#include "lib/window.h"
+#include "lib/window/window.h"
 #include "rostview/catalogue.h"
 
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "rostview/catalogue.h"
 
-#include "lib/screen.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
+#include "platform/dos/find.h"
 #include "rostview/file_errors.h"
 #include "rostview/workarea.h"
 

@@ -1,8 +1,8 @@
 #include "rostview/file_errors.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
-#include "platform/dos_error.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/error.h"
 #include "rostview/workarea.h"
 
 #include <array>

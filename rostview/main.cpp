@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "lib/runtime/startup.h"
 #include "platform/gnu_options.h"
 #include "rostview/rostview.h"
 

@@ -1,7 +1,7 @@
 #include "rostview/members.h"
 
-#include "lib/screen.h"
-#include "platform/dos_file.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
 #include "rostview/file_errors.h"
 #include "rostview/workarea.h"
 

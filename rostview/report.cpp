@@ -1,6 +1,6 @@
 #include "rostview/report.h"
 
-#include "lib/fatal.h"
+#include "lib/runtime/fatal.h"
 
 #include <algorithm>
 #include <new>

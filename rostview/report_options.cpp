@@ -1,8 +1,8 @@
 #include "rostview/report_options.h"
 
-#include "lib/field.h"
-#include "lib/screen.h"
-#include "lib/window.h"
+#include "lib/field/field.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
 #include "rostview/report_output.h"
 #include "rostview/workarea.h"
 

@@ -1,11 +1,11 @@
 #include "rostview/report_output.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_system.h"
-#include "platform/printer.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/error.h"
+#include "platform/dos/file.h"
+#include "platform/dos/system.h"
+#include "platform/machine/printer.h"
 #include "rostview/file_errors.h"
 #include "rostview/workarea.h"
 

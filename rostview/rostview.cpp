@@ -1,7 +1,7 @@
 #include "rostview/rostview.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
 #include "rostview/browse.h"
 #include "rostview/catalogue.h"
 #include "rostview/workarea.h"

@@ -1,7 +1,7 @@
 #include "rostview/workarea.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "lib/field.h"
-#include "lib/form_state.h"
-#include "lib/keyboard.h"
-#include "lib/screen.h"
+#include "lib/field/field.h"
+#include "lib/field/form_state.h"
+#include "lib/screen/keyboard.h"
+#include "lib/screen/screen.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "lib/field.h"
+#include "lib/field/field.h"
 
-#include "lib/form_state.h"
-#include "lib/msgbox.h"
-#include "lib/screen.h"
+#include "lib/field/form_state.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // and refuses characters outside its allowed set; a choice field is a ring of
 // fixed alternatives turned with Left and Right. F1 shows a help text.
 //
-// Drawing goes through the cursor writer of lib/screen.h (vid_*); help and
+// Drawing goes through the cursor writer of lib/screen/screen.h (vid_*); help and
 // error boxes through the message box. Rows and columns are 1-based.
 #pragma once
 

@@ -1,6 +1,6 @@
-#include "lib/field.h"
-#include "lib/form_state.h"
-#include "lib/screen.h"
+#include "lib/field/field.h"
+#include "lib/field/form_state.h"
+#include "lib/screen/screen.h"
 
 #include <cstring>
 

@@ -1,9 +1,11 @@
 // The state of the form being run by form_edit, shared by the field
-// editor's files (form.cpp, field.cpp, field_edit.cpp). Settings given to
+// editor's files (form.cpp, field.cpp, edit.cpp). Settings given to
 // form_edit live here for the call.
 #pragma once
 
-#include "lib/field.h"
+#include "lib/internal.h"
+
+#include "lib/field/field.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "lib/markup.h"
+#include "lib/msgbox/markup.h"
 
-#include "lib/screen.h"
-#include "platform/dos_file.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
 
 namespace {
 

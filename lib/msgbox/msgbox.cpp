@@ -1,11 +1,11 @@
-#include "lib/msgbox.h"
+#include "lib/msgbox/msgbox.h"
 
-#include "lib/mouse.h"
+#include "lib/screen/mouse.h"
 
-#include "lib/frame_glyphs.h"
-#include "lib/markup.h"
-#include "lib/screen.h"
-#include "lib/shape.h"
+#include "lib/msgbox/markup.h"
+#include "lib/msgbox/shape.h"
+#include "lib/screen/frame_glyphs.h"
+#include "lib/screen/screen.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "lib/exit_steps.h"
+#include "lib/runtime/exit_steps.h"
 
-#include "lib/breaks.h"
-#include "lib/fatal.h"
-#include "lib/startup.h"
-#include "lib/timer.h"
-#include "lib/video.h"
-#include "platform/bios_keyboard.h"
-#include "platform/dos_file.h"
-#include "platform/interrupts.h"
+#include "lib/runtime/fatal.h"
+#include "lib/runtime/startup.h"
+#include "lib/screen/breaks.h"
+#include "lib/screen/timer.h"
+#include "lib/screen/video.h"
+#include "platform/dos/file.h"
+#include "platform/machine/interrupts.h"
+#include "platform/machine/keyboard.h"
 
 #include <array>
 

@@ -2,6 +2,8 @@
 // message queue of the queued form. Internal to the library.
 #pragma once
 
+#include "lib/internal.h"
+
 // Break handlers back, speaker off, the program's DOS files closed, the
 // divide-error handler back.
 void run_exit_steps();

@@ -1,9 +1,9 @@
-#include "lib/fatal.h"
+#include "lib/runtime/fatal.h"
 
-#include "lib/exit_steps.h"
-#include "lib/startup.h"
-#include "lib/video.h"
-#include "platform/terminal.h"
+#include "lib/runtime/exit_steps.h"
+#include "lib/runtime/startup.h"
+#include "lib/screen/video.h"
+#include "platform/terminal/terminal.h"
 
 #include <cstdlib>
 

@@ -1,13 +1,13 @@
-#include "lib/startup.h"
+#include "lib/runtime/startup.h"
 
-#include "lib/breaks.h"
-#include "lib/exit_steps.h"
-#include "lib/fatal.h"
-#include "lib/keyboard.h"
-#include "lib/timer.h"
-#include "lib/video.h"
-#include "platform/dos_system.h"
-#include "platform/terminal.h"
+#include "lib/runtime/exit_steps.h"
+#include "lib/runtime/fatal.h"
+#include "lib/screen/breaks.h"
+#include "lib/screen/keyboard.h"
+#include "lib/screen/timer.h"
+#include "lib/screen/video.h"
+#include "platform/dos/system.h"
+#include "platform/terminal/terminal.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "lib/breaks.h"
+#include "lib/screen/breaks.h"
 
-#include "lib/fatal.h"
-#include "platform/interrupts.h"
+#include "lib/runtime/fatal.h"
+#include "platform/machine/interrupts.h"
 
 #include <csignal>
 

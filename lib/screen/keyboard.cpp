@@ -1,9 +1,9 @@
-#include "lib/keyboard.h"
+#include "lib/screen/keyboard.h"
 
-#include "lib/breaks.h"
-#include "lib/mouse.h"
-#include "platform/bios_keyboard.h"
-#include "platform/mouse_driver.h"
+#include "lib/screen/breaks.h"
+#include "lib/screen/mouse.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // key or the scan code x 256 of an extended key.
 #pragma once
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse.h"
 
 #include <cstdint>
 
@@ -39,7 +39,7 @@ inline constexpr uint16_t key_ctrl_home = 0x7700;
 // Waits for a key and returns its key value, never 0 (a Ctrl-Break's empty
 // key is thrown away). brk_check before and after each read. A click on a
 // key line label or on an open box's "[Esc]" line is that key
-// (lib/mouse.h); other mouse events are dropped.
+// (lib/screen/mouse.h); other mouse events are dropped.
 uint16_t kbd_wait();
 
 // The key value of a waiting key, or 0 when none is waiting. Never waits.

@@ -1,6 +1,6 @@
-#include "lib/mouse.h"
+#include "lib/screen/mouse.h"
 
-#include "lib/keyboard.h"
+#include "lib/screen/keyboard.h"
 
 #include <array>
 #include <cctype>

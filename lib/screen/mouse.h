@@ -2,11 +2,11 @@
 // stands for a key. A label of the key line of the window on the screen
 // ("[F1]=Help", "[Esc]=Exit") is its key; while a message box is open, its
 // "[Esc]" line is Esc and no other click counts. The key reads of
-// lib/keyboard.h turn such clicks into keys and drop every other mouse event
+// lib/screen/keyboard.h turn such clicks into keys and drop every other mouse event
 // unless their caller asks for them.
 #pragma once
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse.h"
 
 #include <cstdint>
 #include <string_view>

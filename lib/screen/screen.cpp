@@ -1,6 +1,6 @@
-#include "lib/screen.h"
+#include "lib/screen/screen.h"
 
-#include "platform/bios_video.h"
+#include "platform/machine/video.h"
 
 screen_state_fields screen_state;
 

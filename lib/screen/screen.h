@@ -80,8 +80,8 @@ void scr_store_word(uint16_t offset, uint16_t word);
 uint16_t scr_load_word(uint16_t offset);
 
 // The rest of the layer.
-#include "lib/breaks.h"
-#include "lib/keyboard.h"
-#include "lib/text_file.h"
-#include "lib/timer.h"
-#include "lib/video.h"
+#include "lib/screen/breaks.h"
+#include "lib/screen/keyboard.h"
+#include "lib/screen/text_file.h"
+#include "lib/screen/timer.h"
+#include "lib/screen/video.h"

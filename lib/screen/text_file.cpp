@@ -1,6 +1,6 @@
-#include "lib/text_file.h"
+#include "lib/screen/text_file.h"
 
-#include "platform/dos_file.h"
+#include "platform/dos/file.h"
 
 #include <span>
 #include <string>

@@ -1,10 +1,10 @@
-#include "lib/timer.h"
+#include "lib/screen/timer.h"
 
-#include "lib/breaks.h"
-#include "platform/bios_clock.h"
-#include "platform/bios_video.h"
-#include "platform/dos_system.h"
-#include "platform/speaker.h"
+#include "lib/screen/breaks.h"
+#include "platform/dos/system.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/speaker.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "lib/video.h"
+#include "lib/screen/video.h"
 
-#include "lib/breaks.h"
-#include "lib/screen.h"
-#include "platform/bios_video.h"
+#include "lib/screen/breaks.h"
+#include "lib/screen/screen.h"
+#include "platform/machine/video.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "lib/msgbox.h"
-#include "lib/screen.h"
-#include "lib/window.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
 
 #include <memory>
 #include <new>

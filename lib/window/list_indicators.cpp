@@ -1,7 +1,7 @@
-#include "lib/frame_glyphs.h"
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "lib/window_state.h"
+#include "lib/screen/frame_glyphs.h"
+#include "lib/screen/screen.h"
+#include "lib/window/state.h"
+#include "lib/window/window.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "lib/window_state.h"
+#include "lib/screen/screen.h"
+#include "lib/window/state.h"
+#include "lib/window/window.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
-#include "lib/window.h"
-#include "lib/window_state.h"
+#include "lib/window/state.h"
+#include "lib/window/window.h"
 
 #include <cstring>
 

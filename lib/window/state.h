@@ -3,9 +3,11 @@
 // list_search.cpp). It describes the window being run.
 #pragma once
 
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "platform/mouse_driver.h"
+#include "lib/internal.h"
+
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
+#include "platform/machine/mouse.h"
 
 #include <cstdint>
 #include <cstring>

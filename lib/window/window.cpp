@@ -1,10 +1,10 @@
-#include "lib/window.h"
+#include "lib/window/window.h"
 
-#include "lib/fatal.h"
-#include "lib/frame_glyphs.h"
-#include "lib/mouse.h"
-#include "lib/screen.h"
-#include "lib/window_state.h"
+#include "lib/runtime/fatal.h"
+#include "lib/screen/frame_glyphs.h"
+#include "lib/screen/mouse.h"
+#include "lib/screen/screen.h"
+#include "lib/window/state.h"
 
 #include <cstring>
 #include <string_view>

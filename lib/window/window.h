@@ -5,12 +5,12 @@
 //
 // Callers describe a screen in static records (WindowRecord, ListRecord,
 // HelpRecord), fill the item tables and call win_run. All drawing goes
-// through the direct-video window writer of lib/screen.h; rows and columns
+// through the direct-video window writer of lib/screen/screen.h; rows and columns
 // are 1-based screen coordinates. The engine keeps one set of state for the
 // window being run, so windows must not be run inside one another.
 #pragma once
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse.h"
 
 #include <cstdint>
 #include <span>

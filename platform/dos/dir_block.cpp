@@ -1,4 +1,4 @@
-#include "platform/dir_block.h"
+#include "platform/dos/dir_block.h"
 
 #include <dirent.h>
 

@@ -5,6 +5,8 @@
 // Entries come in the host's directory order, "." and ".." included.
 #pragma once
 
+#include "platform/internal.h"
+
 #include <cstddef>
 #include <memory>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "platform/errno_map.h"
+#include "platform/dos/errno_map.h"
 
 #include <cerrno>
 
-#include "platform/dos_error.h"
+#include "platform/dos/error.h"
 
 int dos_error_from_errno(int err, host_call call) {
     switch (err) {

@@ -1,6 +1,8 @@
 // Turning host error codes into DOS error numbers (platform-internal).
 #pragma once
 
+#include "platform/internal.h"
+
 // What the failed host call was doing: the same host error means different
 // DOS errors for a name lookup, a create, a read or a write.
 enum class host_call : unsigned char {

@@ -1,4 +1,4 @@
-#include "platform/dos_file.h"
+#include "platform/dos/file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos_error.h"
-#include "platform/dos_wildcard.h"
-#include "platform/errno_map.h"
-#include "platform/path_resolve.h"
-#include "platform/unique_fd.h"
+#include "platform/dos/errno_map.h"
+#include "platform/dos/error.h"
+#include "platform/dos/resolve.h"
+#include "platform/dos/unique_fd.h"
+#include "platform/dos/wildcard.h"
 
 namespace {
 

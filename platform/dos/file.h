@@ -1,10 +1,10 @@
 // DOS file services on handles: open, create, read, write, close, delete,
 // length, seek, end-of-file test, text and binary mode.
 //
-// Paths are DOS paths resolved as the workstation does it (see dos_path.h):
+// Paths are DOS paths resolved as the workstation does it (see path.h):
 // NetWare paths "VOL:DIR\FILE", drive paths "X:\DIR\FILE" through the drive
 // table, and host paths. Every operation returns 0 or a DOS error number
-// (dos_error.h).
+// (error.h).
 //
 // Handles are small integers as under DOS. Handles 0, 1 and 2 are standard
 // input, output and error and are open from the start; files get the lowest

@@ -1,4 +1,4 @@
-#include "platform/dos_find.h"
+#include "platform/dos/find.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,12 +9,12 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/dir_block.h"
-#include "platform/dos_error.h"
-#include "platform/dos_wildcard.h"
-#include "platform/errno_map.h"
-#include "platform/path_resolve.h"
-#include "platform/unique_fd.h"
+#include "platform/dos/dir_block.h"
+#include "platform/dos/errno_map.h"
+#include "platform/dos/error.h"
+#include "platform/dos/resolve.h"
+#include "platform/dos/unique_fd.h"
+#include "platform/dos/wildcard.h"
 
 namespace {
 

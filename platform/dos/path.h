@@ -2,8 +2,8 @@
 // search operation.
 //
 // Forms: "VOL:DIR\FILE" or "VOL:\DIR\FILE" under the directory NW_VOLUMES
-// gives the volume (volumes.h); "X:\DIR\FILE" or "X:DIR\FILE" under the
-// directory the drive table maps X: to (drive_table.h; the target may be a
+// gives the volume (platform/network/volumes.h); "X:\DIR\FILE" or "X:DIR\FILE" under the
+// directory the drive table maps X: to (platform/network/drive_table.h; the target may be a
 // NetWare path or an absolute host directory); anything else is a host path,
 // relative to the current directory or from "/" when it begins with a
 // separator. "\" and "/" both separate. "." is dropped and ".." never climbs

@@ -1,4 +1,4 @@
-#include "platform/path_resolve.h"
+#include "platform/dos/resolve.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/dir_block.h"
-#include "platform/dos_error.h"
-#include "platform/dos_path.h"
-#include "platform/drive_table.h"
-#include "platform/errno_map.h"
-#include "platform/volumes.h"
+#include "platform/dos/dir_block.h"
+#include "platform/dos/errno_map.h"
+#include "platform/dos/error.h"
+#include "platform/dos/path.h"
+#include "platform/network/drive_table.h"
+#include "platform/network/volumes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // before it, exact spelling first, then without regard to ASCII case. Every
 // file and search operation goes through these.
 //
-// A search in progress (dos_find.h) lends its directory handle: a path that
+// A search in progress (find.h) lends its directory handle: a path that
 // names the directory of a search in progress or goes below it starts from
 // the handle of the innermost such search instead of the root, and below
 // that handle no directory is entered through a symbolic link. So a walk
@@ -18,6 +18,8 @@
 // paths are resolved from their root, following links as the host does.
 #pragma once
 
+#include "platform/internal.h"
+
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -25,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/dos/unique_fd.h"
 
 // Whether the host path names a directory (following links).
 bool host_is_directory(const std::string& host_path);

@@ -1,4 +1,4 @@
-#include "platform/dos_system.h"
+#include "platform/dos/system.h"
 
 #include <sys/time.h>
 

@@ -1,4 +1,4 @@
-#include "platform/unique_fd.h"
+#include "platform/dos/unique_fd.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,8 @@
 // A host file descriptor that is closed when its owner goes (platform-internal).
 #pragma once
 
+#include "platform/internal.h"
+
 #include <utility>
 
 class unique_fd {

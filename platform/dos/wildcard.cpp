@@ -1,4 +1,4 @@
-#include "platform/dos_wildcard.h"
+#include "platform/dos/wildcard.h"
 
 namespace {
 

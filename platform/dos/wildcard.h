@@ -1,6 +1,8 @@
 // DOS wildcard matching of one directory entry name (platform-internal).
 #pragma once
 
+#include "platform/internal.h"
+
 #include <string_view>
 
 // Whether `name` matches `pattern` as DOS matches search patterns, without

@@ -1,6 +1,6 @@
-#include "platform/bios_clock.h"
+#include "platform/machine/clock.h"
 
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
 
 time_of_day bios_time_of_day() {
     return backend().read_clock();

@@ -1,7 +1,7 @@
-#include "platform/interrupts.h"
+#include "platform/machine/interrupts.h"
 
-#include "platform/bios_keyboard.h"
-#include "platform/signals.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/signals.h"
 
 #include <array>
 #include <atomic>

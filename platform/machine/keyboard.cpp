@@ -1,6 +1,6 @@
-#include "platform/bios_keyboard.h"
+#include "platform/machine/keyboard.h"
 
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
 
 namespace {
 

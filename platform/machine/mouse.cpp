@@ -1,7 +1,7 @@
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse.h"
 
-#include "platform/key_decoder.h"
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
+#include "platform/terminal/key_decoder.h"
 
 void queue_terminal_input(const std::vector<uint16_t>& keys,
                           const std::vector<mouse_input>& mouse) {

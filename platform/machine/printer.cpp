@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/machine/printer.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/dos_file.h"
-#include "platform/path_resolve.h"
-#include "platform/unique_fd.h"
+#include "platform/dos/file.h"
+#include "platform/dos/resolve.h"
+#include "platform/dos/unique_fd.h"
+#include "platform/terminal/cp437.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
-#include "platform/signals.h"
+#include "platform/machine/signals.h"
 
-#include "platform/terminal_linux.h"
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
+#include "platform/terminal/linux.h"
 
 #include <pthread.h>
 #include <signal.h>

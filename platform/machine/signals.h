@@ -8,7 +8,9 @@
 //                    and end the process by the same signal
 #pragma once
 
-#include "platform/interrupts.h"
+#include "platform/internal.h"
+
+#include "platform/machine/interrupts.h"
 
 // Installs the handlers once; later calls do nothing.
 void install_signal_handlers();

@@ -1,6 +1,6 @@
-#include "platform/speaker.h"
+#include "platform/machine/speaker.h"
 
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
 
 namespace {
 bool speaker_is_on = false;

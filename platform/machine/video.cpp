@@ -1,6 +1,6 @@
-#include "platform/bios_video.h"
+#include "platform/machine/video.h"
 
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
 
 #include <algorithm>
 

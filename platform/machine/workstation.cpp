@@ -1,7 +1,7 @@
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
 
-#include "platform/interrupts.h"
-#include "platform/terminal_linux.h"
+#include "platform/machine/interrupts.h"
+#include "platform/terminal/linux.h"
 
 #include <atomic>
 

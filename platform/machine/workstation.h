@@ -3,9 +3,11 @@
 // screen and supplies keys, time and sound. Internal to platform/.
 #pragma once
 
-#include "platform/bios_clock.h"
-#include "platform/bios_video.h"
-#include "platform/mouse_driver.h"
+#include "platform/internal.h"
+
+#include "platform/machine/clock.h"
+#include "platform/machine/mouse.h"
+#include "platform/machine/video.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/drive_table.h"
+#include "platform/network/drive_table.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/unique_fd.h"
+#include "platform/dos/unique_fd.h"
 
 namespace {
 

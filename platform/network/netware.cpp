@@ -1,9 +1,9 @@
-#include "platform/netware.h"
+#include "platform/network/netware.h"
 
-#include "platform/dos_path.h"
-#include "platform/drive_table.h"
-#include "platform/path_resolve.h"
-#include "platform/volumes.h"
+#include "platform/dos/path.h"
+#include "platform/dos/resolve.h"
+#include "platform/network/drive_table.h"
+#include "platform/network/volumes.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>

@@ -1,8 +1,8 @@
-#include "platform/volumes.h"
+#include "platform/network/volumes.h"
 
 #include <cstdlib>
 
-#include "platform/path_resolve.h"
+#include "platform/dos/resolve.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // "NAME=DIR" entries joined by ":", in volume-number order (volume 0 first).
 #pragma once
 
+#include "platform/internal.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

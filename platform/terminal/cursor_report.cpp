@@ -1,4 +1,4 @@
-#include "platform/cursor_report.h"
+#include "platform/terminal/cursor_report.h"
 
 #include <poll.h>
 #include <time.h>

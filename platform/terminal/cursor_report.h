@@ -3,6 +3,8 @@
 // to platform/.
 #pragma once
 
+#include "platform/internal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

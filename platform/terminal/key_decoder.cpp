@@ -1,7 +1,7 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
-#include "platform/cp437.h"
-#include "platform/mouse_report.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/mouse_report.h"
 
 #include <array>
 #include <optional>

@@ -12,7 +12,9 @@
 // clock.
 #pragma once
 
-#include "platform/mouse_driver.h"
+#include "platform/internal.h"
+
+#include "platform/machine/mouse.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "platform/terminal_linux.h"
+#include "platform/terminal/linux.h"
 
-#include "platform/bios_video.h"
-#include "platform/cursor_report.h"
-#include "platform/dos_file.h"
-#include "platform/key_decoder.h"
-#include "platform/presenter.h"
-#include "platform/signals.h"
-#include "platform/terminfo.h"
+#include "platform/dos/file.h"
+#include "platform/machine/signals.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/cursor_report.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminfo.h"
 
 #include <fcntl.h>
 #include <poll.h>

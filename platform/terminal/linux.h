@@ -3,8 +3,10 @@
 // clock and the bell. Internal to platform/.
 #pragma once
 
-#include "platform/terminal.h"
-#include "platform/workstation.h"
+#include "platform/internal.h"
+
+#include "platform/machine/workstation.h"
+#include "platform/terminal/terminal.h"
 
 const terminal_backend& linux_terminal_backend();
 

@@ -1,4 +1,4 @@
-#include "platform/mouse_report.h"
+#include "platform/terminal/mouse_report.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,9 @@
 // the SGR form. Internal to platform/.
 #pragma once
 
-#include "platform/mouse_driver.h"
+#include "platform/internal.h"
+
+#include "platform/machine/mouse.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "platform/presenter.h"
+#include "platform/terminal/presenter.h"
 
-#include "platform/cp437.h"
-#include "platform/presenter_moves.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/presenter_moves.h"
 
 #include <algorithm>
 

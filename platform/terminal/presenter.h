@@ -7,8 +7,10 @@
 // touches the terminal.
 #pragma once
 
-#include "platform/bios_video.h"
-#include "platform/terminfo.h"
+#include "platform/internal.h"
+
+#include "platform/machine/video.h"
+#include "platform/terminal/terminfo.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/presenter_moves.h"
+#include "platform/terminal/presenter_moves.h"
 
 #include <optional>
 

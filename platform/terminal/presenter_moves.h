@@ -3,7 +3,9 @@
 // the workstation shows it. Internal to the presenter.
 #pragma once
 
-#include "platform/presenter.h"
+#include "platform/internal.h"
+
+#include "platform/terminal/presenter.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "platform/presenter.h"
+#include "platform/terminal/presenter.h"
 
-#include "platform/presenter_moves.h"
+#include "platform/terminal/presenter_moves.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
-#include "platform/dos_file.h"
-#include "platform/terminal_linux.h"
-#include "platform/workstation.h"
+#include "platform/dos/file.h"
+#include "platform/machine/workstation.h"
+#include "platform/terminal/linux.h"
 
 #include <cstdint>
 #include <cstdlib>

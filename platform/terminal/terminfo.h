@@ -3,6 +3,8 @@
 // the presenter bytes.
 #pragma once
 
+#include "platform/internal.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

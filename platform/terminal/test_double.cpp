@@ -1,6 +1,6 @@
-#include "platform/test_double.h"
+#include "platform/terminal/test_double.h"
 
-#include "platform/workstation.h"
+#include "platform/machine/workstation.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // Install it before the code under test touches the screen, keys or clock.
 #pragma once
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse.h"
 
 #include <cstdint>
 #include <functional>

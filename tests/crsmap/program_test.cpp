@@ -1,5 +1,5 @@
 // The built crsmap program, run as a user runs it.
-#include "platform/drive_table.h"
+#include "platform/network/drive_table.h"
 #include "tests/support/built_program.h"
 #include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"

@@ -2,8 +2,8 @@
 // directory.
 #include "crsmap/course_drives.h"
 
-#include "platform/dos_path.h"
-#include "platform/drive_table.h"
+#include "platform/dos/path.h"
+#include "platform/network/drive_table.h"
 #include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
-#include "platform/bios_video.h"
-#include "platform/dos_file.h"
-#include "platform/test_double.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/test_double.h"
 
 namespace {
 

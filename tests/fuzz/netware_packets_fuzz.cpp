@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive_table.h"
-#include "platform/netware.h"
+#include "platform/network/drive_table.h"
+#include "platform/network/netware.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // UTF-8 or ASCII, the alternate or the normal screen, the terminal's
 // capabilities; the rest drives the screen changes, a picture
 // every few.
-#include "platform/test_double.h"
+#include "platform/terminal/test_double.h"
 #include "tests/support/screen_script.h"
 #include "tests/support/vterm_terminal.h"
 

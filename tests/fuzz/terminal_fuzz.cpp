@@ -2,8 +2,8 @@
 // keeps more than one unfinished sequence and is empty once the Esc delay has
 // passed, and every mouse report it gives names a cell; the presenter sends
 // nothing for an unchanged screen.
-#include "platform/key_decoder.h"
-#include "platform/presenter.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/presenter.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "keepdirs/copy_error_box.h"
 
-#include "lib/screen.h"
+#include "lib/screen/screen.h"
 #include "tests/keepdirs/keepdirs_fixture.h"
 
 #include <gmock/gmock.h>

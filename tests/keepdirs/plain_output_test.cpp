@@ -2,7 +2,7 @@
 // control, nothing waiting for a key (the test double ends the process when a
 // key is read with none scripted).
 #include "keepdirs/copy_error_box.h"
-#include "lib/screen.h"
+#include "lib/screen/screen.h"
 
 #include "tests/keepdirs/keepdirs_fixture.h"
 

@@ -3,8 +3,8 @@
 // keys alone), and the mouse events a terminal reports.
 #pragma once
 
-#include "platform/mouse_driver.h"
-#include "platform/test_double.h"
+#include "platform/machine/mouse.h"
+#include "platform/terminal/test_double.h"
 #include "tests/lib/screen_script.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // readers for such pictures.
 #pragma once
 
-#include "platform/test_double.h"
+#include "platform/terminal/test_double.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // in one attribute, and its text.
 #pragma once
 
-#include "platform/test_double.h"
+#include "platform/terminal/test_double.h"
 
 #include <cstdint>
 #include <optional>

@@ -7,8 +7,8 @@
 
 #include "tests/rostview/box_reader.h"
 
-#include "platform/cp437.h"
-#include "platform/printer.h"
+#include "platform/machine/printer.h"
+#include "platform/terminal/cp437.h"
 #include "rostview/browse.h"
 #include "rostview/workarea.h"
 

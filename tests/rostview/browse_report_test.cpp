@@ -2,8 +2,8 @@
 // H: drive receive them.
 #include "tests/rostview/browse_fixture.h"
 
-#include "lib/keyboard.h"
-#include "platform/dos_system.h"
+#include "lib/screen/keyboard.h"
+#include "platform/dos/system.h"
 #include "rostview/members.h"
 
 #include <gmock/gmock.h>

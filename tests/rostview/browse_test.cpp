@@ -2,7 +2,7 @@
 
 #include "tests/rostview/box_reader.h"
 
-#include "lib/keyboard.h"
+#include "lib/screen/keyboard.h"
 #include "rostview/members.h"
 
 #include <gmock/gmock.h>

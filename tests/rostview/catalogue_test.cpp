@@ -2,9 +2,9 @@
 
 #include "tests/rostview/box_reader.h"
 
-#include "lib/screen.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
+#include "platform/dos/find.h"
 
 #include <gmock/gmock.h>
 

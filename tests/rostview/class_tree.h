@@ -3,7 +3,7 @@
 // that load class data from real files.
 #pragma once
 
-#include "platform/test_double.h"
+#include "platform/terminal/test_double.h"
 #include "rostview/catalogue.h"
 #include "rostview/members.h"
 #include "rostview/workarea.h"

@@ -2,8 +2,8 @@
 // when memory runs out, with their exit codes.
 #include "tests/rostview/browse_fixture.h"
 
-#include "lib/keyboard.h"
-#include "lib/startup.h"
+#include "lib/runtime/startup.h"
+#include "lib/screen/keyboard.h"
 #include "rostview/rostview.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 #include "rostview/file_errors.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
-#include "platform/test_double.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
+#include "platform/terminal/test_double.h"
 #include "rostview/workarea.h"
 #include "tests/rostview/box_reader.h"
 

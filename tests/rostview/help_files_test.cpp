@@ -2,8 +2,8 @@
 // markup error and shows whole in a help box on the 80 x 25 screen.
 #include "tests/rostview/browse_fixture.h"
 
-#include "lib/msgbox.h"
-#include "lib/screen.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/screen.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #include "rostview/report_options.h"
 
-#include "platform/dos_system.h"
+#include "platform/dos/system.h"
 #include "tests/rostview/report_session.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "rostview/report_output.h"
 
-#include "platform/dos_system.h"
+#include "platform/dos/system.h"
 #include "tests/rostview/report_session.h"
 #include "tests/support/pty_port.h"
 

@@ -4,9 +4,9 @@
 // (help files), and every screen that waits for a key recorded.
 #pragma once
 
-#include "lib/screen.h"
-#include "platform/printer.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "platform/machine/printer.h"
+#include "platform/terminal/test_double.h"
 #include "rostview/report.h"
 #include "rostview/workarea.h"
 #include "tests/rostview/box_reader.h"

@@ -5,7 +5,7 @@
 // (tests/support/cups_server.h). Where CUPS is not installed the test is
 // skipped with the reason, unless KVX_REQUIRE_SPOOLER is set (CI sets it):
 // there that is a failure.
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "tests/support/cups_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"

@@ -1,6 +1,6 @@
 #include "rostview/workarea.h"
 
-#include "platform/test_double.h"
+#include "platform/terminal/test_double.h"
 #include "tests/rostview/box_reader.h"
 
 #include <gmock/gmock.h>

@@ -5,7 +5,7 @@
 // presenter.
 #pragma once
 
-#include "platform/bios_video.h"
+#include "platform/machine/video.h"
 
 #include <algorithm>
 #include <cstdint>

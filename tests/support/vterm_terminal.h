@@ -8,9 +8,9 @@
 // when it has back-colour erase; without it the background is the default.
 #pragma once
 
-#include "platform/bios_video.h"
-#include "platform/cp437.h"
-#include "platform/presenter.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/presenter.h"
 
 #include <vterm.h>
 

@@ -1,10 +1,10 @@
 // The field editor on the virtual workstation: text fields with their
 // indicators and scrolling, insert and overwrite mode, choice rings, moving
 // through a form, F1 help and the cursor shapes.
-#include "lib/field.h"
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "platform/test_double.h"
+#include "lib/field/field.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
+#include "platform/terminal/test_double.h"
 #include "tests/lib/input_script.h"
 #include "tests/lib/screen_script.h"
 #include "tests/support/temp_dir.h"

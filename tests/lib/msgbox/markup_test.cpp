@@ -1,7 +1,7 @@
-#include "lib/markup.h"
+#include "lib/msgbox/markup.h"
 
-#include "platform/dos_file.h"
-#include "platform/test_double.h"
+#include "platform/dos/file.h"
+#include "platform/terminal/test_double.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "lib/msgbox.h"
+#include "lib/msgbox/msgbox.h"
 
-#include "lib/screen.h"
-#include "platform/bios_video.h"
-#include "platform/dos_file.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/test_double.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "lib/shape.h"
+#include "lib/msgbox/shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Fatal run-time messages, the start-up and the normal exit, in both forms.
 // Each case runs in a child process that ends as the program would; the
 // virtual screen is printed to standard error at the end to match it.
-#include "lib/fatal.h"
-#include "lib/screen.h"
-#include "lib/startup.h"
-#include "platform/test_double.h"
+#include "lib/runtime/fatal.h"
+#include "lib/runtime/startup.h"
+#include "lib/screen/screen.h"
+#include "platform/terminal/test_double.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The cursor writer of the screen layer on the virtual workstation.
-#include "lib/screen.h"
-#include "platform/bios_video.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/test_double.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 //   stderr  full service: a line written to standard error, then a key wait
 //   wait    full service: "Please Wait.." drawn, the time marked, then four
 //           seconds of work without a call into the screen layer
-#include "lib/fatal.h"
-#include "lib/screen.h"
-#include "lib/startup.h"
-#include "platform/dos_file.h"
+#include "lib/runtime/fatal.h"
+#include "lib/runtime/startup.h"
+#include "lib/screen/screen.h"
+#include "platform/dos/file.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // load_text_file on real files.
-#include "lib/text_file.h"
+#include "lib/screen/text_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The direct-video window writer on the virtual screen.
-#include "lib/screen.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "platform/terminal/test_double.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The list keyboard loop on the virtual workstation: leave keys, moving
 // between two lists, the incremental search, items supplied late, marks,
 // discarded keys after a beep, and F1 help.
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
+#include "platform/terminal/test_double.h"
 #include "tests/lib/screen_script.h"
-#include "tests/lib/window_fixture.h"
+#include "tests/lib/window/window_fixture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // virtual workstation: the wheel and clicks in one and two lists, a double
 // click as the list's function leave key, clicks on key line labels, and a
 // box's "[Esc]" line.
-#include "lib/keyboard.h"
-#include "lib/msgbox.h"
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "platform/test_double.h"
+#include "lib/msgbox/msgbox.h"
+#include "lib/screen/keyboard.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
+#include "platform/terminal/test_double.h"
 #include "tests/lib/input_script.h"
-#include "tests/lib/window_fixture.h"
+#include "tests/lib/window/window_fixture.h"
 
 #include <gtest/gtest.h>
 

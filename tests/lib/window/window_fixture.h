@@ -3,9 +3,9 @@
 // two lists.
 #pragma once
 
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
+#include "platform/terminal/test_double.h"
 #include "tests/lib/screen_script.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The window and list engine on the virtual workstation: frames, list
 // layout and pages, scroll indicators and position lines, the draw-only
 // window, writes kept inside the window, and the corner checks.
-#include "lib/screen.h"
-#include "lib/window.h"
-#include "platform/test_double.h"
+#include "lib/screen/screen.h"
+#include "lib/window/window.h"
+#include "platform/terminal/test_double.h"
 #include "tests/lib/screen_script.h"
-#include "tests/lib/window_fixture.h"
+#include "tests/lib/window/window_fixture.h"
 
 #include <gtest/gtest.h>
 

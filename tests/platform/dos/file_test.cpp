@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/errno_map.h"
-#include "tests/platform/server_fixture.h"
+#include "platform/dos/errno_map.h"
+#include "platform/dos/error.h"
+#include "platform/dos/file.h"
+#include "tests/platform/dos/server_fixture.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/dos_error.h"
-#include "platform/dos_find.h"
-#include "platform/dos_system.h"
-#include "platform/dos_wildcard.h"
-#include "tests/platform/server_fixture.h"
+#include "platform/dos/error.h"
+#include "platform/dos/find.h"
+#include "platform/dos/system.h"
+#include "platform/dos/wildcard.h"
+#include "tests/platform/dos/server_fixture.h"
 
 namespace {
 

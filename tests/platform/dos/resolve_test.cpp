@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "platform/dos_error.h"
-#include "platform/dos_path.h"
-#include "platform/path_resolve.h"
-#include "tests/platform/server_fixture.h"
+#include "platform/dos/error.h"
+#include "platform/dos/path.h"
+#include "platform/dos/resolve.h"
+#include "tests/platform/dos/server_fixture.h"
 
 namespace {
 

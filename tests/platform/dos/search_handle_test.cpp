@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_error.h"
-#include "platform/dos_file.h"
-#include "platform/dos_find.h"
-#include "tests/platform/server_fixture.h"
+#include "platform/dos/error.h"
+#include "platform/dos/file.h"
+#include "platform/dos/find.h"
+#include "tests/platform/dos/server_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/drive_table.h"
+#include "platform/network/drive_table.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 

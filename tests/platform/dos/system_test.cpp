@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/dos_system.h"
+#include "platform/dos/system.h"
 
 namespace {
 

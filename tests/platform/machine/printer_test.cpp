@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_file.h"
-#include "platform/printer.h"
+#include "platform/dos/file.h"
+#include "platform/machine/printer.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 

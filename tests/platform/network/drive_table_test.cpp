@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/drive_table.h"
+#include "platform/network/drive_table.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 

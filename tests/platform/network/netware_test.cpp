@@ -1,6 +1,6 @@
-#include "platform/netware.h"
+#include "platform/network/netware.h"
 
-#include "platform/drive_table.h"
+#include "platform/network/drive_table.h"
 #include "tests/support/env_settings.h"
 #include "tests/support/temp_dir.h"
 

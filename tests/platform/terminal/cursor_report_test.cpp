@@ -1,6 +1,6 @@
 // Asking the terminal where its cursor stands: the report found among other
 // input, and the answer that does not come.
-#include "platform/cursor_report.h"
+#include "platform/terminal/cursor_report.h"
 
 #include <gtest/gtest.h>
 

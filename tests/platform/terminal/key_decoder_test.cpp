@@ -1,5 +1,5 @@
 // The key decoder: terminal bytes to PC keys, fed whole and byte by byte.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

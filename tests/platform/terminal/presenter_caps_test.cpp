@@ -3,7 +3,7 @@
 // colours), ECH, EL, REP, the scroll region and insert/delete line each
 // their capability. That the terminal then shows the right picture is the
 // exactness test's part; here it is which bytes go out.
-#include "platform/presenter.h"
+#include "platform/terminal/presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // terminals with every capability the presenter can use (xterm), without
 // back-colour erase, ECH and REP (tmux), and with none of them, from a fixed
 // seed.
-#include "platform/bios_video.h"
-#include "platform/test_double.h"
+#include "platform/machine/video.h"
+#include "platform/terminal/test_double.h"
 #include "tests/support/screen_script.h"
 #include "tests/support/vterm_terminal.h"
 

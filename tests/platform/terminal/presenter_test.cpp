@@ -1,6 +1,6 @@
 // The presenter: what it sends for a picture, a change, and no change.
-#include "platform/cp437.h"
-#include "platform/presenter.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/presenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Colour counts and the presenter's capabilities from compiled terminfo entries.
-#include "platform/terminfo.h"
+#include "platform/terminal/terminfo.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
