@@ -23,7 +23,9 @@ struct edit_context {
     int column_of(int position) const { return field->column + position - f; }
 };
 
-void cursor_to_position(const edit_context& e) { vid_set_cursor(e.fld().row, e.column_of(e.i)); }
+void cursor_to_position(const edit_context& e) {
+    vid_set_cursor(e.fld().row, e.column_of(e.i));
+}
 
 void with_hidden_cursor(const edit_context& e, void (*draw)(const edit_context&, int), int from) {
     const uint16_t shape = vid_get_cursor_shape();
@@ -50,7 +52,9 @@ void redraw_from(const edit_context& e, int from) {
         from);
 }
 
-void redraw_view(const edit_context& e) { redraw_from(e, e.f); }
+void redraw_view(const edit_context& e) {
+    redraw_from(e, e.f);
+}
 
 // The indicator cells follow the view: left-more while the view does not
 // start at 1, right bracket once it reaches the capacity.
@@ -63,7 +67,8 @@ void show_indicators(const edit_context& e) {
             vid_replace_char(static_cast<uint8_t>(c.f > 1 ? form.left_more : form.left_bracket));
             vid_set_cursor(f.row, f.column + f.width);
             const bool end_in_view = c.f + f.width - 1 >= f.max_length;
-            vid_replace_char(static_cast<uint8_t>(end_in_view ? form.right_bracket : form.right_more));
+            vid_replace_char(
+                static_cast<uint8_t>(end_in_view ? form.right_bracket : form.right_more));
         },
         0);
 }
@@ -209,7 +214,9 @@ void key_ins(edit_context&) {
     set_cursor_mode(form.insert ? 'I' : 'R');
 }
 
-void key_help(edit_context& e) { field_help(e.fld().help_file, form.help_fallback, form.save_area); }
+void key_help(edit_context& e) {
+    field_help(e.fld().help_file, form.help_fallback, form.save_area);
+}
 
 // A choice field: the alternative takes the current record's place in the
 // form's chain and is drawn in the edit attribute.
@@ -239,8 +246,12 @@ void link_in(edit_context& e, input_field* alternative) {
     field_draw(*alternative);
 }
 
-void choice_prev(edit_context& e) { link_in(e, e.field->prev_choice); }
-void choice_next(edit_context& e) { link_in(e, e.field->next_choice); }
+void choice_prev(edit_context& e) {
+    link_in(e, e.field->prev_choice);
+}
+void choice_next(edit_context& e) {
+    link_in(e, e.field->next_choice);
+}
 void refuse(edit_context&) {
     field_beep();
 }

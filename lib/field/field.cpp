@@ -40,7 +40,8 @@ void draw_one(const input_field& f) {
     vid_set_cursor(f.row, f.column - 1);
     vid_replace_char(static_cast<uint8_t>(form.left_bracket));
     vid_set_cursor(f.row, f.column + f.width);
-    vid_replace_char(static_cast<uint8_t>(f.width < f.max_length ? form.right_more : form.right_bracket));
+    vid_replace_char(
+        static_cast<uint8_t>(f.width < f.max_length ? form.right_more : form.right_bracket));
 }
 
 } // namespace
@@ -68,7 +69,9 @@ bool field_refuses(const input_field& field, int c) {
     return *mark != '\0' && (c == refused_mark || field_key_in(mark + 1, c));
 }
 
-bool is_choice(const input_field& field) { return field.next_choice != nullptr; }
+bool is_choice(const input_field& field) {
+    return field.next_choice != nullptr;
+}
 
 uint8_t field_shown_char(const input_field& field, int position) {
     if (field.text == nullptr || position < 1 || position > field.max_length) {
@@ -114,18 +117,10 @@ int wait_key_in(const char* keys) {
 
 void set_cursor_mode(uint16_t mode) {
     switch (mode) {
-    case 'I':
-        set_shape(form.insert_shape);
-        break;
-    case 'R':
-        set_shape(form.overwrite_shape);
-        break;
-    case 'O':
-        set_shape(0x2F00);
-        break;
-    default:
-        set_shape(mode);
-        break;
+    case 'I': set_shape(form.insert_shape); break;
+    case 'R': set_shape(form.overwrite_shape); break;
+    case 'O': set_shape(0x2F00); break;
+    default: set_shape(mode); break;
     }
 }
 

@@ -24,10 +24,10 @@ struct input_field {
     // Characters that may be typed; after an optional byte FFh, characters
     // that are refused with a beep and never end the field.
     const char* allowed = nullptr;
-    const char* help_file = nullptr;       // text file shown on F1
-    input_field* show_with = nullptr;      // drawn together with this one
-    input_field* next_choice = nullptr;    // set: this is a choice field
-    input_field* next_field = nullptr;     // next field of the chain; Tab, Enter, Down
+    const char* help_file = nullptr;    // text file shown on F1
+    input_field* show_with = nullptr;   // drawn together with this one
+    input_field* next_choice = nullptr; // set: this is a choice field
+    input_field* next_field = nullptr;  // next field of the chain; Tab, Enter, Down
 };
 
 // Edit state of one field while a form runs: the text position under the
@@ -52,8 +52,8 @@ inline constexpr int form_max_fields = 10;
 // cursor shape is put back; the current attribute is left at the normal
 // attribute of the field edited last.
 uint16_t form_edit(input_field*& first, int& field_number, const char* exit_chars,
-                   const char* exit_scans, char left_bracket, char right_bracket,
-                   char left_more, char right_more, char lead_in, const char* help_fallback,
+                   const char* exit_scans, char left_bracket, char right_bracket, char left_more,
+                   char right_more, char lead_in, const char* help_fallback,
                    std::span<uint8_t> save_area);
 
 // F1: the help file in a help box, or the fallback text in an error box when

@@ -30,7 +30,8 @@ void prepare_fields(input_field* first) {
     for (input_field* f = first; f != nullptr && form.count < form_max_fields; f = f->next_field) {
         prepare_text(*f);
         field_draw(*f);
-        form.states[form.count] = {0, static_cast<int16_t>(f->text != nullptr ? std::strlen(f->text) : 0)};
+        form.states[form.count] = {
+            0, static_cast<int16_t>(f->text != nullptr ? std::strlen(f->text) : 0)};
         form.last = f;
         ++form.count;
     }
@@ -74,8 +75,8 @@ int form_field_number_at(int row, int column, int& cell) {
 }
 
 uint16_t form_edit(input_field*& first, int& field_number, const char* exit_chars,
-                   const char* exit_scans, char left_bracket, char right_bracket,
-                   char left_more, char right_more, char lead_in, const char* help_fallback,
+                   const char* exit_scans, char left_bracket, char right_bracket, char left_more,
+                   char right_more, char lead_in, const char* help_fallback,
                    std::span<uint8_t> save_area) {
     form.left_bracket = left_bracket;
     form.right_bracket = right_bracket;

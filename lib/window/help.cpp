@@ -29,8 +29,8 @@ void win_help(const HelpRecord* help) {
         ui_beep();
         return;
     }
-    msg_show(std::string_view(buffer.get(), bytes), static_cast<uint16_t>(bytes), help->lead_in, 'H',
-             help->save_area);
+    msg_show(std::string_view(buffer.get(), bytes), static_cast<uint16_t>(bytes), help->lead_in,
+             'H', help->save_area);
     while (kbd_poll() != 0) {
     }
     while (ui_read_key() != key_code_esc) {

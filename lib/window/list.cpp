@@ -7,8 +7,7 @@ namespace {
 
 bool inner_valid(const list_geometry& g) {
     return g.left >= 2 && g.left <= 77 && g.right >= 2 && g.right <= 79 && g.top >= 2 &&
-           g.top <= 22 && g.bottom >= 2 && g.bottom <= 24 && g.left <= g.right &&
-           g.top <= g.bottom;
+           g.top <= 22 && g.bottom >= 2 && g.bottom <= 24 && g.left <= g.right && g.top <= g.bottom;
 }
 
 void clamp_items(ListRecord& list, int rows) {
@@ -84,12 +83,9 @@ const char* list_item_text(const ListRecord& list, int item, int supply_last) {
 
 uint8_t list_item_attr(const ListRecord& list, int item) {
     switch (mark_of(list, item)) {
-    case 1:
-        return engine.mark1_attr;
-    case 2:
-        return engine.mark2_attr;
-    default:
-        return engine.item_attr;
+    case 1: return engine.mark1_attr;
+    case 2: return engine.mark2_attr;
+    default: return engine.item_attr;
     }
 }
 

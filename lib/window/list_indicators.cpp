@@ -42,9 +42,13 @@ void border_fill(const frame_box& box, int row, int column, size_t cells) {
     border_write(box, row, column, std::string(cells, border_line));
 }
 
-bool present(const char* text) { return text != nullptr && text[0] != '\0'; }
+bool present(const char* text) {
+    return text != nullptr && text[0] != '\0';
+}
 
-int length(const char* text) { return present(text) ? static_cast<int>(std::string_view(text).size()) : 0; }
+int length(const char* text) {
+    return present(text) ? static_cast<int>(std::string_view(text).size()) : 0;
+}
 
 // The column of the first of two indicators that share a border corner: the
 // second (possibly absent) one ends at the corner, one C4h cell between.
@@ -112,7 +116,8 @@ void list_draw_indicators(const ListRecord& list) {
     if (list.position_template != nullptr) {
         border_write(box, box.bottom, 2, position_line(list));
     }
-    const size_t home_cells = static_cast<size_t>(length(list.home_text)) + (present(list.pgup_text) ? 1 : 0);
+    const size_t home_cells =
+        static_cast<size_t>(length(list.home_text)) + (present(list.pgup_text) ? 1 : 0);
     indicator(box, 1, pair_column(box, list.home_text, list.pgup_text), list.home_text, home_cells,
               list.current_item > 0, engine.home_shown);
     indicator(box, 1, box.right - length(list.pgup_text), list.pgup_text,

@@ -19,7 +19,9 @@ bool is_switch(int key) {
     return key_is_char_in(engine.switch_chars, key) || key_is_scan_in(engine.switch_scans, key);
 }
 
-int rows_of(const ListRecord& l) { return geometry_of(l).rows; }
+int rows_of(const ListRecord& l) {
+    return geometry_of(l).rows;
+}
 
 void redraw_row(const ListRecord& l, int item, int row) {
     list_enter_inner(l);
@@ -96,7 +98,9 @@ struct key_row {
 };
 
 void no_action(int, const HelpRecord*, ListRecord&) {}
-void beep_action(int, const HelpRecord*, ListRecord&) { ui_beep(); }
+void beep_action(int, const HelpRecord*, ListRecord&) {
+    ui_beep();
+}
 
 void toggle_or_beep(ListRecord& l, uint8_t mark) {
     if (l.marks != nullptr) {
@@ -106,18 +110,21 @@ void toggle_or_beep(ListRecord& l, uint8_t mark) {
     }
 }
 
-template <int Scan>
-bool scan_is(int key, const ListRecord&) {
+template <int Scan> bool scan_is(int key, const ListRecord&) {
     return key == -Scan;
 }
 
 const std::array<key_row, 14> list_key_table{{
     {is_leave, no_action},
     {is_refused, beep_action},
-    {scan_is<scan_down>, [](int, const HelpRecord*, ListRecord& l) { list_step(list_direction::down, l); }},
-    {scan_is<scan_up>, [](int, const HelpRecord*, ListRecord& l) { list_step(list_direction::up, l); }},
-    {scan_is<scan_pgdn>, [](int, const HelpRecord*, ListRecord& l) { list_page(list_direction::down, l); }},
-    {scan_is<scan_pgup>, [](int, const HelpRecord*, ListRecord& l) { list_page(list_direction::up, l); }},
+    {scan_is<scan_down>,
+     [](int, const HelpRecord*, ListRecord& l) { list_step(list_direction::down, l); }},
+    {scan_is<scan_up>,
+     [](int, const HelpRecord*, ListRecord& l) { list_step(list_direction::up, l); }},
+    {scan_is<scan_pgdn>,
+     [](int, const HelpRecord*, ListRecord& l) { list_page(list_direction::down, l); }},
+    {scan_is<scan_pgup>,
+     [](int, const HelpRecord*, ListRecord& l) { list_page(list_direction::up, l); }},
     {[](int key, const ListRecord&) { return key == -scan_home || key == -scan_ctrl_home; },
      [](int, const HelpRecord*, ListRecord& l) { list_home(l); }},
     {[](int key, const ListRecord&) { return key == -scan_end || key == -scan_ctrl_end; },
@@ -208,7 +215,8 @@ void list_page(list_direction d, ListRecord& l) {
     const int16_t saved = l.current_item;
     const bool view_only = !has_highlight(l);
     if (view_only) {
-        l.current_item = static_cast<int16_t>(d == list_direction::up ? l.top_item : l.top_item + rows);
+        l.current_item =
+            static_cast<int16_t>(d == list_direction::up ? l.top_item : l.top_item + rows);
     }
     if ((d == list_direction::up && l.top_item == 0) ||
         (d == list_direction::down && l.top_item + rows >= l.item_count)) {
@@ -222,7 +230,8 @@ void list_page(list_direction d, ListRecord& l) {
             l.top_item = static_cast<int16_t>(l.top_item - rows);
         } else {
             l.top_item = 0;
-            l.current_item = static_cast<int16_t>(l.current_item > rows ? l.current_item - rows : 0);
+            l.current_item =
+                static_cast<int16_t>(l.current_item > rows ? l.current_item - rows : 0);
         }
     } else if (l.current_item + rows < l.item_count) {
         l.current_item = static_cast<int16_t>(l.current_item + rows);

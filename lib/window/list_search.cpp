@@ -5,8 +5,12 @@
 
 namespace {
 
-uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c; }
-uint8_t lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 0x20) : c; }
+uint8_t upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
+}
+uint8_t lower(uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 0x20) : c;
+}
 
 uint8_t first_char(const ListRecord& l, int item) {
     return upper(static_cast<uint8_t>(list_item_text(l, item, item)[0]));
@@ -39,7 +43,9 @@ void drop_last_search_char() {
 
 } // namespace
 
-const char* list_search_text() { return engine.search; }
+const char* list_search_text() {
+    return engine.search;
+}
 
 int list_find_initial(uint8_t c, const ListRecord& l) {
     int lo = 0;
@@ -86,8 +92,8 @@ void list_type_char(int key, ListRecord& l) {
     engine.search[engine.search_length++] = static_cast<char>(c);
     engine.search[engine.search_length] = '\0';
 
-    const int found = engine.search_length == 1 ? list_find_initial(c, l)
-                                                : list_find_prefix(engine.search, l);
+    const int found =
+        engine.search_length == 1 ? list_find_initial(c, l) : list_find_prefix(engine.search, l);
     if (found < 0 || found >= l.item_count) {
         drop_last_search_char();
         ui_beep();

@@ -24,8 +24,8 @@ struct list_geometry {
 inline constexpr int search_capacity = 77;
 
 struct window_engine_state {
-    list_geometry lists[2];   // by list number 1 and 2
-    int item_width = 0;       // inner width of a list + 2 (scr_put_field width)
+    list_geometry lists[2]; // by list number 1 and 2
+    int item_width = 0;     // inner width of a list + 2 (scr_put_field width)
     uint8_t frame_attr = 0;
     uint8_t empty_attr = 0;
     uint8_t item_attr = 0;
@@ -33,7 +33,7 @@ struct window_engine_state {
     uint8_t mark1_attr = 0;
     uint8_t mark2_attr = 0;
     uint8_t video_mode = 3;
-    int area_left = 0;        // the rectangle the lists share
+    int area_left = 0; // the rectangle the lists share
     int area_top = 0;
     int area_right = 0;
     int area_bottom = 0;
@@ -84,16 +84,24 @@ inline bool in_key_set(const char* set, int code) {
 }
 
 // A list key code: characters are positive, keys without one negative.
-inline bool key_is_char_in(const char* set, int key) { return key > 0 && in_key_set(set, key); }
-inline bool key_is_scan_in(const char* set, int key) { return key < 0 && in_key_set(set, -key); }
+inline bool key_is_char_in(const char* set, int key) {
+    return key > 0 && in_key_set(set, key);
+}
+inline bool key_is_scan_in(const char* set, int key) {
+    return key < 0 && in_key_set(set, -key);
+}
 
 inline const list_geometry& geometry_of(const ListRecord& list) {
     return engine.lists[list.number == 2 ? 1 : 0];
 }
 
-inline bool has_highlight(const ListRecord& list) { return list.current_item >= 0; }
+inline bool has_highlight(const ListRecord& list) {
+    return list.current_item >= 0;
+}
 
-inline void set_attr(uint8_t attr) { screen_state.attribute = attr; }
+inline void set_attr(uint8_t attr) {
+    screen_state.attribute = attr;
+}
 
 // The item's text, asking the supplier (first..last) when its entry is
 // null; an entry that stays null reads as an empty text.

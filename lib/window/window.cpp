@@ -15,7 +15,9 @@ namespace {
 
 void supply_nothing(int16_t, int16_t) {}
 
-bool is_empty(const char* text) { return text == nullptr || text[0] == '\0'; }
+bool is_empty(const char* text) {
+    return text == nullptr || text[0] == '\0';
+}
 
 void pick_attributes(const WindowRecord& w) {
     if (engine.video_mode == 7) {
@@ -91,8 +93,8 @@ bool any_marked(const WindowRecord& w) {
 // laid out.
 int chain_position(const WindowRecord& w) {
     int position = 1;
-    for (const ListRecord* l = w.first_list; l != nullptr && l->next != nullptr &&
-                                             position < w.current_list && position < w.list_count;
+    for (const ListRecord* l = w.first_list;
+         l != nullptr && l->next != nullptr && position < w.current_list && position < w.list_count;
          l = l->next) {
         ++position;
     }
@@ -192,7 +194,9 @@ void ui_centre_text(const char* text, int left, int right, int row) {
     scr_put_string(c.shown);
 }
 
-void win_fail_corners() { fatal_exit(text_invalid_corners); }
+void win_fail_corners() {
+    fatal_exit(text_invalid_corners);
+}
 
 void win_draw(const WindowRecord& w) {
     // The window covers what was on the screen, a box left open included.

@@ -52,9 +52,9 @@ struct ListRecord {
     // Position line in the bottom border; the byte FFh stands for the
     // current item number, the item count follows the text.
     const char* position_template = nullptr;
-    int16_t current_item = 0; // 0-based; negative: no highlight (view only)
-    int16_t top_item = 0;     // 0-based number of the first visible item
-    const char* leave_chars = nullptr;   // keys that end the list
+    int16_t current_item = 0;          // 0-based; negative: no highlight (view only)
+    int16_t top_item = 0;              // 0-based number of the first visible item
+    const char* leave_chars = nullptr; // keys that end the list
     const char* leave_scans = nullptr;
     const char* refused_chars = nullptr; // keys answered with the error tone
     const char* refused_scans = nullptr;
@@ -73,10 +73,10 @@ struct WindowRecord {
     const char* subtitle = nullptr; // next row, only with a title
     const char* key_line = nullptr; // row above the bottom border; empty: none
     HelpRecord* help = nullptr;     // used by F1; null: F1 only beeps
-    uint8_t frame_attr = 0;      // frames, list titles, indicators, position lines
-    uint8_t empty_attr = 0;      // rows of a list below its last item
-    uint8_t item_attr = 0;       // items; the window's title, subtitle, key line
-    uint8_t highlight_attr = 0;  // the current item of the active list
+    uint8_t frame_attr = 0;         // frames, list titles, indicators, position lines
+    uint8_t empty_attr = 0;         // rows of a list below its last item
+    uint8_t item_attr = 0;          // items; the window's title, subtitle, key line
+    uint8_t highlight_attr = 0;     // the current item of the active list
     uint8_t mark1_attr = 0;
     uint8_t mark2_attr = 0;
     int16_t list_count = 0; // 1 or 2

@@ -6,45 +6,36 @@
 
 int dos_error_from_errno(int err, host_call call) {
     switch (err) {
-    case ENOENT:
-        return call == host_call::lookup ? dos_err_file_not_found : dos_err_path_not_found;
+    case ENOENT: return call == host_call::lookup ? dos_err_file_not_found : dos_err_path_not_found;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        return dos_err_path_not_found;
+    case ELOOP: return dos_err_path_not_found;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY:
-        return dos_err_access_denied;
+    case EBUSY: return dos_err_access_denied;
     case EMFILE:
-    case ENFILE:
-        return dos_err_too_many_open_files;
-    case EBADF:
-        return dos_err_invalid_handle;
-    case EROFS:
-        return dos_err_write_protected;
-    case EEXIST:
-        return dos_err_file_exists;
+    case ENFILE: return dos_err_too_many_open_files;
+    case EBADF: return dos_err_invalid_handle;
+    case EROFS: return dos_err_write_protected;
+    case EEXIST: return dos_err_file_exists;
     case ENOSPC:
     case EDQUOT:
         // DOS reports a directory without room for a new entry as access
         // denied; a write that fills the disk is a short count, not an error.
         return call == host_call::create ? dos_err_access_denied : dos_err_write_fault;
-    case EAGAIN:
-        return dos_err_lock_violation;
+    case EAGAIN: return dos_err_lock_violation;
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM:
-        return dos_err_drive_not_ready;
+    case ENOMEDIUM: return dos_err_drive_not_ready;
     case EIO:
-        return call == host_call::write ? dos_err_write_fault
-             : call == host_call::read  ? dos_err_read_fault
-                                        : dos_err_general_failure;
+        return call == host_call::write  ? dos_err_write_fault
+               : call == host_call::read ? dos_err_read_fault
+                                         : dos_err_general_failure;
     default:
-        return call == host_call::write ? dos_err_write_fault
-             : call == host_call::read  ? dos_err_read_fault
-                                        : dos_err_general_failure;
+        return call == host_call::write  ? dos_err_write_fault
+               : call == host_call::read ? dos_err_read_fault
+                                         : dos_err_general_failure;
     }
 }

@@ -6,9 +6,9 @@
 // What the failed host call was doing: the same host error means different
 // DOS errors for a name lookup, a create, a read or a write.
 enum class host_call : unsigned char {
-    lookup,     // finding the last component of a path (open, delete, stat)
-    walk,       // finding a directory on the way
-    create,     // making a new directory entry
+    lookup, // finding the last component of a path (open, delete, stat)
+    walk,   // finding a directory on the way
+    create, // making a new directory entry
     read,
     write,
 };

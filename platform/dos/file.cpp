@@ -29,12 +29,12 @@ constexpr char ctrl_z = 0x1A;
 
 struct open_file {
     bool open = false;
-    int host_fd = -1;    // the descriptor used; owned by `owned` unless a standard stream
+    int host_fd = -1; // the descriptor used; owned by `owned` unless a standard stream
     unique_fd owned;
     dos_access access = dos_access::read;
     dos_mode mode = dos_mode::binary;
-    bool end_mark = false;    // text mode reached a 1Ah byte
-    std::string ahead;        // host bytes read but not yet delivered
+    bool end_mark = false; // text mode reached a 1Ah byte
+    std::string ahead;     // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;
 
     std::size_t ahead_left() const { return ahead.size() - ahead_pos; }
@@ -49,7 +49,8 @@ struct open_file {
 std::array<open_file, dos_handle_count>& handles() {
     static std::array<open_file, dos_handle_count> table = [] {
         std::array<open_file, dos_handle_count> t;
-        const dos_access standard_access[3] = {dos_access::read, dos_access::write, dos_access::write};
+        const dos_access standard_access[3] = {dos_access::read, dos_access::write,
+                                               dos_access::write};
         const dos_mode standard_mode[3] = {dos_mode::text, dos_mode::text, dos_mode::binary};
         for (int h = 0; h < 3; ++h) {
             t[h].open = true;
@@ -71,8 +72,12 @@ open_file* lookup(int handle) {
     return file.open ? &file : nullptr;
 }
 
-bool can_read(const open_file& f) { return f.access != dos_access::write; }
-bool can_write(const open_file& f) { return f.access != dos_access::read; }
+bool can_read(const open_file& f) {
+    return f.access != dos_access::write;
+}
+bool can_write(const open_file& f) {
+    return f.access != dos_access::read;
+}
 
 int open_flags(dos_access access) {
     switch (access) {
@@ -127,7 +132,8 @@ int create_flags(const host_resolution& where, int flags) {
     }
     char chunk[4096];
     ssize_t n;
-    do n = ::read(f.host_fd, chunk, sizeof chunk);
+    do
+        n = ::read(f.host_fd, chunk, sizeof chunk);
     while (n < 0 && errno == EINTR);
     if (n < 0) return dos_error_from_errno(errno, host_call::read);
     f.ahead.append(chunk, static_cast<std::size_t>(n));
@@ -181,7 +187,8 @@ bool peek_byte(open_file& f, char& c) {
 }
 
 [[nodiscard]] int read_binary(open_file& f, std::span<char> buffer, std::size_t& done) {
-    while (f.ahead_left() > 0 && done < buffer.size()) buffer[done++] = f.ahead[f.ahead_pos++];
+    while (f.ahead_left() > 0 && done < buffer.size())
+        buffer[done++] = f.ahead[f.ahead_pos++];
     while (done < buffer.size()) {
         ssize_t n = ::read(f.host_fd, buffer.data() + done, buffer.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -209,7 +216,7 @@ bool peek_byte(open_file& f, char& c) {
     return dos_ok;
 }
 
-}  // namespace
+} // namespace
 
 int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle) {
     host_resolution where;
@@ -332,10 +339,13 @@ int dos_file_length(int handle, std::uint32_t& length) {
 int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& position) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
-    int whence = origin == dos_origin::start ? SEEK_SET : origin == dos_origin::current ? SEEK_CUR : SEEK_END;
+    int whence = origin == dos_origin::start     ? SEEK_SET
+                 : origin == dos_origin::current ? SEEK_CUR
+                                                 : SEEK_END;
     if (origin == dos_origin::current) offset -= static_cast<std::int64_t>(f->ahead_left());
     off_t at = ::lseek(f->host_fd, static_cast<off_t>(offset), whence);
-    if (at < 0) return errno == EINVAL ? dos_err_seek : dos_error_from_errno(errno, host_call::read);
+    if (at < 0)
+        return errno == EINVAL ? dos_err_seek : dos_error_from_errno(errno, host_call::read);
     f->drop_ahead();
     position = at > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(at);
     return dos_ok;
@@ -352,7 +362,8 @@ int dos_eof(int handle, bool& at_end) {
         struct stat st;
         off_t at = ::lseek(f->host_fd, 0, SEEK_CUR);
         // A terminal or pipe has no length: more may come.
-        at_end = at >= 0 && ::fstat(f->host_fd, &st) == 0 && S_ISREG(st.st_mode) && at >= st.st_size;
+        at_end =
+            at >= 0 && ::fstat(f->host_fd, &st) == 0 && S_ISREG(st.st_mode) && at >= st.st_size;
     }
     return dos_ok;
 }
@@ -365,7 +376,9 @@ int dos_set_mode(int handle, dos_mode mode) {
     return dos_ok;
 }
 
-int dos_stdout_binary() { return dos_set_mode(dos_stdout, dos_mode::binary); }
+int dos_stdout_binary() {
+    return dos_set_mode(dos_stdout, dos_mode::binary);
+}
 
 int dos_stderr_write(std::string_view text) {
     std::size_t done = 0;

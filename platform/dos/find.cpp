@@ -53,8 +53,10 @@ void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
         date = static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31);
         return;
     }
-    time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                      (local.tm_sec / 2));
+    date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                      local.tm_mday);
 }
 
 dos_dir_entry entry_of(const struct stat& st, std::string name, bool link) {
@@ -87,7 +89,8 @@ void split_pattern(std::string_view pattern, std::string_view& dir, std::string_
     auto cut = pattern.find_last_of("\\/");
     if (cut == std::string_view::npos) {
         auto colon = pattern.find(':');
-        if (colon != std::string_view::npos && pattern.substr(0, colon).find_first_of("\\/") == std::string_view::npos)
+        if (colon != std::string_view::npos &&
+            pattern.substr(0, colon).find_first_of("\\/") == std::string_view::npos)
             cut = colon;
     }
     if (cut == std::string_view::npos) {
@@ -99,7 +102,7 @@ void split_pattern(std::string_view pattern, std::string_view& dir, std::string_
     }
 }
 
-}  // namespace
+} // namespace
 
 // A search: its directory, open and lent to path resolution, and the
 // entries of the block read last that are still to come.
@@ -202,9 +205,13 @@ void take_dots(dos_search_state& s) {
 
 } // namespace
 
-void dta_set(dos_search_record* record) { current_dta = record ? record : &default_dta; }
+void dta_set(dos_search_record* record) {
+    current_dta = record ? record : &default_dta;
+}
 
-dos_search_record* dta_get() { return current_dta; }
+dos_search_record* dta_get() {
+    return current_dta;
+}
 
 int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     dos_search_record& record = *current_dta;
@@ -220,7 +227,8 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     const search_anchor* lender = where.lender;
     bool rewind = false;
     if (int err = dos_dir_for_reading(where, dir, rewind)) return err;
-    if (name_pattern.empty() || name_pattern.find('\0') != std::string_view::npos) return dos_err_file_not_found;
+    if (name_pattern.empty() || name_pattern.find('\0') != std::string_view::npos)
+        return dos_err_file_not_found;
     if (attribute_mask == attr_volume) return dos_err_no_more_files;
 
     auto s = std::unique_ptr<dos_search_state, dos_search_end>(new dos_search_state);

@@ -51,10 +51,10 @@
 // One directory entry as a search reports it.
 struct dos_dir_entry {
     std::uint8_t attribute = 0;
-    std::uint16_t time = 0;  // DOS packed: hour << 11 | minute << 5 | second / 2
-    std::uint16_t date = 0;  // DOS packed: (year - 1980) << 9 | month << 5 | day
-    std::uint32_t size = 0;  // bytes; FFFFFFFFh for files beyond 4 GiB
-    std::string name;        // as the host spells it
+    std::uint16_t time = 0; // DOS packed: hour << 11 | minute << 5 | second / 2
+    std::uint16_t date = 0; // DOS packed: (year - 1980) << 9 | month << 5 | day
+    std::uint32_t size = 0; // bytes; FFFFFFFFh for files beyond 4 GiB
+    std::string name;       // as the host spells it
 };
 
 // The platform's own state of a search in progress: its directory handle

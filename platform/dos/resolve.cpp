@@ -17,11 +17,17 @@
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
 
 search_anchor* anchors = nullptr;
 
@@ -294,7 +300,8 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
     std::size_t pos = 0;
     while (pos <= rest.size()) {
         std::size_t end = pos;
-        while (end < rest.size() && !is_separator(rest[end])) ++end;
+        while (end < rest.size() && !is_separator(rest[end]))
+            ++end;
         std::string_view part = rest.substr(pos, end - pos);
         if (part == "..") {
             // Above the root of a volume, drive or "/" there is nothing:

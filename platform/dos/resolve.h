@@ -56,12 +56,12 @@ struct dos_clean_path {
 // leads to the same device and inode, so a directory renamed or replaced
 // since is never taken for it.
 struct search_anchor {
-    dos_clean_path where;  // the directory as the search named it
-    std::string root;      // what its volume or drive stood for then (see host_dir)
-    unique_fd fd;          // its handle, open for reading
-    std::string host_path; // where it was found on the host
-    bool is_root = false;  // it is the root of a volume, a drive or the host
-    bool ended = false;    // the search has reported its last entry
+    dos_clean_path where;    // the directory as the search named it
+    std::string root;        // what its volume or drive stood for then (see host_dir)
+    unique_fd fd;            // its handle, open for reading
+    std::string host_path;   // where it was found on the host
+    bool is_root = false;    // it is the root of a volume, a drive or the host
+    bool ended = false;      // the search has reported its last entry
     bool identified = false; // dev and ino below are known
     dev_t dev = 0;
     ino_t ino = 0;
@@ -99,8 +99,9 @@ struct host_dir {
 
 // Where a DOS path lands on the host.
 struct host_resolution {
-    host_dir dir;         // the directory holding the last component (for a root: the root)
-    std::string name;     // the last component as the host spells it, or as given when missing; empty for a root
+    host_dir dir;     // the directory holding the last component (for a root: the root)
+    std::string name; // the last component as the host spells it, or as given when missing; empty
+                      // for a root
     bool exists = false;  // the last component (or the root) exists
     bool is_dir = false;  // ... and is a directory
     bool is_root = false; // the directory `dir` is the root of a volume, drive or the host

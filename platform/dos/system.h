@@ -5,17 +5,17 @@
 #include <optional>
 
 struct dos_date {
-    std::uint16_t year;     // 1980..2099
-    std::uint8_t month;     // 1..12
-    std::uint8_t day;       // 1..31
-    std::uint8_t weekday;   // 0 Sunday .. 6 Saturday
+    std::uint16_t year;   // 1980..2099
+    std::uint8_t month;   // 1..12
+    std::uint8_t day;     // 1..31
+    std::uint8_t weekday; // 0 Sunday .. 6 Saturday
 };
 
 struct dos_time {
-    std::uint8_t hour;        // 0..23
-    std::uint8_t minute;      // 0..59
-    std::uint8_t second;      // 0..59
-    std::uint8_t hundredths;  // 0..99
+    std::uint8_t hour;       // 0..23
+    std::uint8_t minute;     // 0..59
+    std::uint8_t second;     // 0..59
+    std::uint8_t hundredths; // 0..99
 };
 
 struct dos_version {

@@ -14,7 +14,9 @@ name_parts split(std::string_view name) {
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
 
 bool part_matches(std::string_view pattern, std::string_view part) {
     std::size_t at = 0;
@@ -30,7 +32,7 @@ bool part_matches(std::string_view pattern, std::string_view part) {
     return at == part.size();
 }
 
-}  // namespace
+} // namespace
 
 bool dos_has_wildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;

@@ -28,17 +28,17 @@ namespace {
 struct print_job {
     bool open = false;
     bool command = false;
-    bool parallel = false;  // the device answers LPGETSTATUS
-    bool broken = false;    // a write failed or the command died: the job takes nothing more
-    bool utf8 = false;      // code page 437 characters go out as UTF-8
+    bool parallel = false; // the device answers LPGETSTATUS
+    bool broken = false;   // a write failed or the command died: the job takes nothing more
+    bool utf8 = false;     // code page 437 characters go out as UTF-8
     unique_fd out;
     pid_t pid = -1;
-    bool exited = false;  // the command has been waited for
+    bool exited = false; // the command has been waited for
     int wait_status = 0;
 };
 
 print_job job;
-bool last_job_failed = false;  // a finished job's command failed; not reported yet
+bool last_job_failed = false; // a finished job's command failed; not reported yet
 
 std::string setting() {
     const char* value = std::getenv("NW_PRINTER");
@@ -66,7 +66,9 @@ bool utf8_for(bool command) {
     return command;
 }
 
-bool failed(int wait_status) { return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0; }
+bool failed(int wait_status) {
+    return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0;
+}
 
 [[nodiscard]] std::uint8_t device_status() {
     if (job.parallel) {
@@ -81,7 +83,8 @@ bool failed(int wait_status) { return !WIFEXITED(wait_status) || WEXITSTATUS(wai
     int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
     if (path.rfind("/dev/", 0) != 0) flags |= O_CREAT;
     int fd;
-    do fd = ::open(path.c_str(), flags, 0644);
+    do
+        fd = ::open(path.c_str(), flags, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     job = print_job{};
@@ -112,12 +115,14 @@ bool failed(int wait_status) { return !WIFEXITED(wait_status) || WEXITSTATUS(wai
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGCHLD, SIGALRM, SIGWINCH})
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGCHLD,
+                    SIGALRM, SIGWINCH})
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETPGROUP);
 
     std::string sh = "sh", dash_c = "-c", text = command;
     char* argv[] = {sh.data(), dash_c.data(), text.data(), nullptr};
@@ -148,7 +153,8 @@ void poll_command() {
     if (!job.command || job.exited || job.pid < 0) return;
     int status = 0;
     pid_t done;
-    do done = ::waitpid(job.pid, &status, WNOHANG);
+    do
+        done = ::waitpid(job.pid, &status, WNOHANG);
     while (done < 0 && errno == EINTR);
     if (done == job.pid) {
         job.exited = true;
@@ -164,7 +170,8 @@ void wait_command() {
     if (!job.command || job.exited || job.pid < 0) return;
     int status = 0;
     pid_t done;
-    do done = ::waitpid(job.pid, &status, 0);
+    do
+        done = ::waitpid(job.pid, &status, 0);
     while (done < 0 && errno == EINTR);
     job.exited = true;
     job.wait_status = done == job.pid ? status : -1;
@@ -206,7 +213,7 @@ void wait_command() {
     return write_all(job.out.get(), bytes);
 }
 
-}  // namespace
+} // namespace
 
 std::uint8_t printer_status_from_port(int port_status) {
     return static_cast<std::uint8_t>((port_status & 0xF8) ^ 0x48);

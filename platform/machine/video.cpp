@@ -49,10 +49,13 @@ void record_scroll(workstation_state& ws, rect r, int lines, bool up, uint8_t at
         ws.scrolls_lost = true;
     }
     if (!ws.scrolls_lost) {
-        ws.scrolls[ws.scroll_count++] = {
-            static_cast<uint8_t>(r.top), static_cast<uint8_t>(r.left),
-            static_cast<uint8_t>(r.bottom), static_cast<uint8_t>(r.right),
-            static_cast<uint8_t>(lines), up, attribute};
+        ws.scrolls[ws.scroll_count++] = {static_cast<uint8_t>(r.top),
+                                         static_cast<uint8_t>(r.left),
+                                         static_cast<uint8_t>(r.bottom),
+                                         static_cast<uint8_t>(r.right),
+                                         static_cast<uint8_t>(lines),
+                                         up,
+                                         attribute};
     }
 }
 
@@ -118,8 +121,8 @@ void video_memory_written() {
 
 std::vector<video_scroll> video_take_scrolls() {
     workstation_state& ws = workstation();
-    std::vector<video_scroll> taken(ws.scrolls.begin(),
-                                    ws.scrolls.begin() + static_cast<std::ptrdiff_t>(ws.scroll_count));
+    std::vector<video_scroll> taken(
+        ws.scrolls.begin(), ws.scrolls.begin() + static_cast<std::ptrdiff_t>(ws.scroll_count));
     ws.scroll_count = 0;
     ws.scrolls_lost = false;
     return taken;

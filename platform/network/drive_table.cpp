@@ -23,11 +23,15 @@ struct table_line {
     drive_mapping mapping{};
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -56,7 +60,8 @@ table_line parse_line(std::string raw) {
     text = trim(text);
     if (text.empty() || text.front() == '#') {
         line.what = table_line::kind::comment;
-    } else if (text.size() >= 2 && letter_upper(text[0]) && text[1] == ':' && valid_target(trim(text.substr(2)))) {
+    } else if (text.size() >= 2 && letter_upper(text[0]) && text[1] == ':' &&
+               valid_target(trim(text.substr(2)))) {
         line.what = table_line::kind::mapping;
         line.mapping = {letter_upper(text[0]), std::string(trim(text.substr(2)))};
     } else {
@@ -128,14 +133,15 @@ std::string parent_dir(const std::string& path) {
     std::string temp = path + ".XXXXXX";
     unique_fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) return false;
-    bool ok = write_all(fd.get(), content) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+    bool ok =
+        write_all(fd.get(), content) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
     ok = fd.reset() == 0 && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 std::string drive_table_path() {
     auto set = [](const char* name) -> const char* {
@@ -163,7 +169,8 @@ std::optional<std::vector<drive_mapping>> drive_table_read() {
 
     std::array<std::optional<std::string>, 26> by_letter;
     for (auto& line : lines)
-        if (line.what == table_line::kind::mapping) by_letter[line.mapping.letter - 'A'] = line.mapping.target;
+        if (line.what == table_line::kind::mapping)
+            by_letter[line.mapping.letter - 'A'] = line.mapping.target;
     std::vector<drive_mapping> table;
     for (std::size_t i = 0; i < by_letter.size(); ++i)
         if (by_letter[i]) table.push_back({static_cast<char>('A' + i), *by_letter[i]});
@@ -200,7 +207,8 @@ bool drive_table_update(char letter, std::optional<std::string_view> target) {
 
     std::string updated;
     bool placed = false;
-    std::string new_line = target ? std::string(1, wanted) + ": " + std::string(trim(*target)) + "\n" : "";
+    std::string new_line =
+        target ? std::string(1, wanted) + ": " + std::string(trim(*target)) + "\n" : "";
     for (auto& line : lines) {
         if (line.what == table_line::kind::mapping && line.mapping.letter == wanted) {
             if (target && !placed) updated += new_line;

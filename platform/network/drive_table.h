@@ -12,8 +12,8 @@
 #include <vector>
 
 struct drive_mapping {
-    char letter;         // 'A'..'Z'
-    std::string target;  // as written, surrounding blanks removed
+    char letter;        // 'A'..'Z'
+    std::string target; // as written, surrounding blanks removed
 };
 
 // The path of the table: NW_DRIVES, else $XDG_STATE_HOME/nw/drives, with

@@ -10,8 +10,8 @@
 #include <vector>
 
 struct nw_volume {
-    std::string name;  // as written in the setting
-    std::string dir;   // host directory, as written
+    std::string name; // as written in the setting
+    std::string dir;  // host directory, as written
 };
 
 // The volumes, read from the environment at each call (unset or empty: none).

@@ -18,10 +18,10 @@
 #include <string>
 
 struct presenter_caps {
-    bool colour = true;        // false: the monochrome rendering of mode 7
-    bool utf8 = true;          // code page 437 glyphs as Unicode, else ASCII
-    bool cursor_shapes = true; // DECSCUSR: block and underline cursors
-    bool default_07 = false;   // the normal screen: attribute 07h is the terminal's own colours
+    bool colour = true;         // false: the monochrome rendering of mode 7
+    bool utf8 = true;           // code page 437 glyphs as Unicode, else ASCII
+    bool cursor_shapes = true;  // DECSCUSR: block and underline cursors
+    bool default_07 = false;    // the normal screen: attribute 07h is the terminal's own colours
     terminfo_features terminal; // what the terminal can do beyond CUP and SGR
     bool repeat_utf8 = false;   // REP repeats a UTF-8 character too (asked of the terminal)
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t bios_beep_ticks = 9;  // the teletype bell: about half a second
+constexpr uint32_t bios_beep_ticks = 9; // the teletype bell: about half a second
 
 // One step of the script: a key, a mouse event or a Ctrl-Break.
 struct script_step {

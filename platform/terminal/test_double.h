@@ -14,8 +14,8 @@
 #include <vector>
 
 struct test_double_options {
-    bool monochrome = false;       // the monochrome adapter: video mode 7, B000h
-    uint32_t start_ticks = 655360; // BIOS ticks since midnight (10:00)
+    bool monochrome = false;        // the monochrome adapter: video mode 7, B000h
+    uint32_t start_ticks = 655360;  // BIOS ticks since midnight (10:00)
     bool functionality_info = true; // false: an older BIOS without 10h/1Bh
 };
 

@@ -15,7 +15,9 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-bool ends_in_crlf(std::string_view line) { return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n"; }
+bool ends_in_crlf(std::string_view line) {
+    return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+}
 
 void check_line(std::string_view line) {
     require(line.size() <= menu_line_max);
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* taken_to = bytes.data();
     while (const auto line = next_menu_line(rest)) {
         // Lines come in file order, each from the data itself.
-        require(line->data() >= taken_to && line->data() + line->size() <= bytes.data() + bytes.size());
+        require(line->data() >= taken_to &&
+                line->data() + line->size() <= bytes.data() + bytes.size());
         taken_to = line->data() + line->size();
         check_line(*line);
     }

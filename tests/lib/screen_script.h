@@ -81,4 +81,6 @@ struct key_script {
     const screen_shot& before_last() const { return shots.at(keys.size() - 1); }
 };
 
-inline size_t tones_sounded() { return test_double_tones().size(); }
+inline size_t tones_sounded() {
+    return test_double_tones().size();
+}

@@ -130,7 +130,8 @@ TEST_F(MenutoolProgram, FullOutputDeviceEndsWithOne) {
     const std::string rc = tmp.str() + "/rc";
     for (const std::string arg : {"/P=SYS:CLASSES\\T1\\KVX001\\S.MNU", "/C"}) {
         SCOPED_TRACE(arg);
-        const std::string line = command({arg}) + " >/dev/full 2>/dev/null; echo $? >" + testing_support::shell_quote(rc);
+        const std::string line = command({arg}) + " >/dev/full 2>/dev/null; echo $? >" +
+                                 testing_support::shell_quote(rc);
         ASSERT_EQ(std::system(line.c_str()), 0);
         EXPECT_EQ(tmp.read("rc"), "1\n");
     }

@@ -31,4 +31,4 @@ class scoped_env {
     std::optional<std::string> old_;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

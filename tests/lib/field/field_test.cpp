@@ -39,7 +39,8 @@ struct text_field {
     std::vector<char> buffer;
     input_field field{};
 
-    text_field(int row, int width, int capacity, const std::string& text, const std::string& chars = allowed)
+    text_field(int row, int width, int capacity, const std::string& text,
+               const std::string& chars = allowed)
         : buffer(static_cast<size_t>(capacity) + 1, '\0') {
         std::memcpy(buffer.data(), text.data(), text.size());
         field.row = static_cast<int16_t>(row);
@@ -69,8 +70,8 @@ class FieldEditor : public ::testing::Test {
         script = std::make_unique<key_script>(std::move(keys));
         form_first = first;
         field_number = start_field;
-        return form_edit(form_first, field_number, "\x1B", "\x44", '[', ']', left_more, right_more, '$',
-                         "MISSING.HLP", save_area);
+        return form_edit(form_first, field_number, "\x1B", "\x44", '[', ']', left_more, right_more,
+                         '$', "MISSING.HLP", save_area);
     }
 
     // The same with keys and mouse events.
@@ -98,13 +99,15 @@ struct edit_case {
     std::string initial;
     std::vector<uint16_t> keys; // Esc is appended
     std::string text;
-    std::string view;           // left indicator, the cells, right indicator
-    int cursor_column;          // before Esc
+    std::string view;  // left indicator, the cells, right indicator
+    int cursor_column; // before Esc
     size_t tones;
     bool blank_allowed = false;
 };
 
-std::vector<uint16_t> typed(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint16_t> typed(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -114,57 +117,70 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint1
 TEST_F(FieldEditor, TextFieldKeys) {
     const std::string r = std::string(1, right_more);
     const std::string l = std::string(1, left_more);
+    // clang-format off
     const std::vector<edit_case> cases = {
-        {"10/10 full: End goes onto the right indicator", 10, 10, "ABCDEFGHIJ", {bios::end}, "ABCDEFGHIJ",
-         "[ABCDEFGHIJ]", 40, 0},
+        {"10/10 full: End goes onto the right indicator", 10, 10, "ABCDEFGHIJ", {bios::end},
+         "ABCDEFGHIJ", "[ABCDEFGHIJ]", 40, 0},
         {"10/10 full: typing on the indicator does nothing", 10, 10, "ABCDEFGHIJ", {bios::end, 'X'},
          "ABCDEFGHIJ", "[ABCDEFGHIJ]", 40, 0},
-        {"10/10 full: Backspace there deletes the tenth", 10, 10, "ABCDEFGHIJ", {bios::end, 'X', bios::backspace},
-         "ABCDEFGHI", "[ABCDEFGHI ]", 39, 0},
+        {"10/10 full: Backspace there deletes the tenth", 10, 10, "ABCDEFGHIJ",
+         {bios::end, 'X', bios::backspace}, "ABCDEFGHI", "[ABCDEFGHI ]", 39, 0},
         {"10/20 empty shows right-more", 10, 20, "", {}, "", "[          " + r, 30, 0},
         {"10/20: the tenth character scrolls", 10, 20, "", typed("ABCDEFGHIJ"), "ABCDEFGHIJ",
          l + "BCDEFGHIJ " + r, 39, 0},
-        {"10/20: Home brings back the bracket", 10, 20, "", typed("ABCDEFGHIJ") + std::vector<uint16_t>{bios::home},
-         "ABCDEFGHIJ", "[ABCDEFGHIJ" + r, 30, 0},
+        {"10/20: Home brings back the bracket", 10, 20, "",
+         typed("ABCDEFGHIJ") + std::vector<uint16_t>{bios::home}, "ABCDEFGHIJ", "[ABCDEFGHIJ" + r,
+         30, 0},
         {"10/20 holding 10: End scrolls to 2..11", 10, 20, "ABCDEFGHIJ", {bios::end}, "ABCDEFGHIJ",
          l + "BCDEFGHIJ " + r, 39, 0},
-        {"10/20 filled to 20: the last one moves onto the bracket", 10, 20, "", typed("ABCDEFGHIJKLMNOPQRSTU"),
-         "ABCDEFGHIJKLMNOPQRST", l + "KLMNOPQRST]", 40, 0},
-        {"overwrite the last character, End, type", 10, 20, "ABC", {bios::right, bios::right, 'Z', bios::end, 'Q'},
-         "ABZQ", "[ABZQ      " + r, 34, 0},
-        {"insert into a full buffer loses the last", 10, 10, "ABCDEFGHIJ", {bios::ins, 'X'}, "XABCDEFGHI",
-         "[XABCDEFGHI]", 31, 0},
-        {"insert on the last cell scrolls", 10, 20, "ABCDEFGHI", {bios::end, bios::ins, 'X'}, "ABCDEFGHIX",
-         l + "BCDEFGHIX " + r, 39, 0},
-        {"insert in the middle", 10, 20, "ABCD", {bios::right, bios::ins, 'X'}, "AXBCD", "[AXBCD     " + r, 32, 0},
-        {"overwrite from the start", 10, 10, "ABCDEFGHIJ", {'Z'}, "ZBCDEFGHIJ", "[ZBCDEFGHIJ]", 31, 0},
-        {"Del at the end does nothing", 10, 20, "ABC", {bios::end, bios::del}, "ABC", "[ABC       " + r, 33, 0},
+        {"10/20 filled to 20: the last one moves onto the bracket", 10, 20, "",
+         typed("ABCDEFGHIJKLMNOPQRSTU"), "ABCDEFGHIJKLMNOPQRST", l + "KLMNOPQRST]", 40, 0},
+        {"overwrite the last character, End, type", 10, 20, "ABC",
+         {bios::right, bios::right, 'Z', bios::end, 'Q'}, "ABZQ", "[ABZQ      " + r, 34, 0},
+        {"insert into a full buffer loses the last", 10, 10, "ABCDEFGHIJ", {bios::ins, 'X'},
+         "XABCDEFGHI", "[XABCDEFGHI]", 31, 0},
+        {"insert on the last cell scrolls", 10, 20, "ABCDEFGHI", {bios::end, bios::ins, 'X'},
+         "ABCDEFGHIX", l + "BCDEFGHIX " + r, 39, 0},
+        {"insert in the middle", 10, 20, "ABCD", {bios::right, bios::ins, 'X'}, "AXBCD",
+         "[AXBCD     " + r, 32, 0},
+        {"overwrite from the start", 10, 10, "ABCDEFGHIJ", {'Z'}, "ZBCDEFGHIJ", "[ZBCDEFGHIJ]", 31,
+         0},
+        {"Del at the end does nothing", 10, 20, "ABC", {bios::end, bios::del}, "ABC",
+         "[ABC       " + r, 33, 0},
         {"Del in the middle", 10, 20, "ABCDEF", {bios::right, bios::right, bios::del}, "ABDEF",
          "[ABDEF     " + r, 32, 0},
-        {"Backspace at position 1 beeps", 10, 20, "ABC", {bios::backspace}, "ABC", "[ABC       " + r, 30, 1},
-        {"Backspace after the text", 10, 20, "ABC", {bios::end, bios::backspace}, "AB", "[AB        " + r, 32, 0},
+        {"Backspace at position 1 beeps", 10, 20, "ABC", {bios::backspace}, "ABC",
+         "[ABC       " + r, 30, 1},
+        {"Backspace after the text", 10, 20, "ABC", {bios::end, bios::backspace}, "AB",
+         "[AB        " + r, 32, 0},
         {"Right at the end without blanks beeps", 10, 20, "ABC", {bios::end, bios::right}, "ABC",
          "[ABC       " + r, 33, 1},
-        {"Right at the end with blanks extends", 10, 20, "ABC", {bios::end, bios::right, 'x'}, "ABC x",
-         "[ABC x     " + r, 35, 0, true},
-        {"a blank outside the allowed set beeps", 10, 20, "AB", {' '}, "AB", "[AB        " + r, 30, 1},
-        {"Left at position 1 does nothing", 10, 20, "AB", {bios::left}, "AB", "[AB        " + r, 30, 0},
+        {"Right at the end with blanks extends", 10, 20, "ABC", {bios::end, bios::right, 'x'},
+         "ABC x", "[ABC x     " + r, 35, 0, true},
+        {"a blank outside the allowed set beeps", 10, 20, "AB", {' '}, "AB", "[AB        " + r, 30,
+         1},
+        {"Left at position 1 does nothing", 10, 20, "AB", {bios::left}, "AB", "[AB        " + r, 30,
+         0},
         {"Left scrolls back from a scrolled view", 10, 20, "ABCDEFGHIJKLMNO",
-         std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(10, bios::left), "ABCDEFGHIJKLMNO",
-         l + "FGHIJKLMNO" + r, 30, 0},
+         std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(10, bios::left),
+         "ABCDEFGHIJKLMNO", l + "FGHIJKLMNO" + r, 30, 0},
         {"Backspace on the first cell of a scrolled view", 10, 20, "ABCDEFGHIJKLMNO",
          std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(9, bios::left) +
              std::vector<uint16_t>{bios::backspace},
          "ABCDEGHIJKLMNO", l + "GHIJKLMNO " + r, 30, 0},
-        {"Home on a scrolled view", 10, 20, "ABCDEFGHIJKLMNO", {bios::end, bios::home}, "ABCDEFGHIJKLMNO",
-         "[ABCDEFGHIJ" + r, 30, 0},
-        {"a key with scan code 85h is refused", 10, 20, "AB", {0x8500, 0x8600}, "AB", "[AB        " + r, 30, 2},
-        {"other extended keys beep", 10, 20, "AB", {bios::pgdn, bios::f3}, "AB", "[AB        " + r, 30, 2},
+        {"Home on a scrolled view", 10, 20, "ABCDEFGHIJKLMNO", {bios::end, bios::home},
+         "ABCDEFGHIJKLMNO", "[ABCDEFGHIJ" + r, 30, 0},
+        {"a key with scan code 85h is refused", 10, 20, "AB", {0x8500, 0x8600}, "AB",
+         "[AB        " + r, 30, 2},
+        {"other extended keys beep", 10, 20, "AB", {bios::pgdn, bios::f3}, "AB", "[AB        " + r,
+         30, 2},
     };
+    // clang-format on
     for (const edit_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        text_field f(field_row, c.width, c.capacity, c.initial, c.blank_allowed ? allowed_with_blank : allowed);
+        text_field f(field_row, c.width, c.capacity, c.initial,
+                     c.blank_allowed ? allowed_with_blank : allowed);
         EXPECT_EQ(run(&f.field, c.keys + std::vector<uint16_t>{bios::esc}), 0x1B);
         EXPECT_EQ(f.text(), c.text);
         EXPECT_EQ(script->before_last().text(field_row, field_column - 1, c.width + 2), c.view);
@@ -193,16 +209,18 @@ TEST_F(FieldEditor, ChoiceRingOfTwo) {
         bool save_chosen;
         size_t tones;
     };
+    // clang-format off
     const std::vector<choice_case> cases = {
         {"nothing", {}, false, 0},
         {"Right", {bios::right}, true, 0},
         {"Right twice", {bios::right, bios::right}, false, 0},
         {"Left", {bios::left}, true, 0},
-        {"letters and editing keys beep", {'a', bios::home, bios::end, bios::ins, bios::del, bios::backspace},
-         false, 6},
-        {"Tab stays in the only field", {bios::right, bios::tab, bios::enter, bios::down, bios::shift_tab},
-         true, 0},
+        {"letters and editing keys beep",
+         {'a', bios::home, bios::end, bios::ins, bios::del, bios::backspace}, false, 6},
+        {"Tab stays in the only field",
+         {bios::right, bios::tab, bios::enter, bios::down, bios::shift_tab}, true, 0},
     };
+    // clang-format on
     for (const choice_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -314,7 +332,8 @@ TEST_F(FieldEditor, MovingThroughAFormWraps) {
 TEST_F(FieldEditor, TheEleventhFieldIsNeitherDrawnNorReachable) {
     std::vector<std::unique_ptr<text_field>> fields;
     for (int k = 0; k < 11; ++k) {
-        fields.push_back(std::make_unique<text_field>(2 + 2 * k, 5, 5, "F" + std::to_string(k + 1)));
+        fields.push_back(
+            std::make_unique<text_field>(2 + 2 * k, 5, 5, "F" + std::to_string(k + 1)));
         if (k > 0) {
             fields[k]->field.prev_field = &fields[k - 1]->field;
             fields[k - 1]->field.next_field = &fields[k]->field;
@@ -362,7 +381,8 @@ TEST_F(FieldEditor, F1ShowsTheHelpFileOrTheFallbackInAnErrorBox) {
         }();
         const size_t at = screen.find(c.shown);
         ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(box.attr(static_cast<int>(at / 80) + 1, static_cast<int>(at % 80) + 1), c.box_attr);
+        EXPECT_EQ(box.attr(static_cast<int>(at / 80) + 1, static_cast<int>(at % 80) + 1),
+                  c.box_attr);
         // Esc closed the box; other keys beeped; editing went on where it was.
         EXPECT_EQ(tones_sounded(), 1u);
         EXPECT_EQ(f.text(), "AB");
@@ -377,7 +397,8 @@ TEST_F(FieldEditor, F1WithoutASaveAreaOnlyBeeps) {
     script = std::make_unique<key_script>(std::vector<uint16_t>{bios::f1, bios::esc});
     input_field* first = &f.field;
     int number = 1;
-    form_edit(first, number, "\x1B", "\x44", '[', ']', left_more, right_more, '$', "MISSING.HLP", {});
+    form_edit(first, number, "\x1B", "\x44", '[', ']', left_more, right_more, '$', "MISSING.HLP",
+              {});
     EXPECT_EQ(tones_sounded(), 1u);
     EXPECT_EQ(script->before_last().rows, script->shots.at(0).rows);
 }
@@ -390,7 +411,8 @@ struct shape_case {
 };
 
 TEST_F(FieldEditor, InsSwitchesTheCursorShape) {
-    for (const shape_case& c : {shape_case{false, 0x0F, 6, 7, 4, 7}, shape_case{true, 0x70, 11, 12, 6, 12}}) {
+    for (const shape_case& c :
+         {shape_case{false, 0x0F, 6, 7, 4, 7}, shape_case{true, 0x70, 11, 12, 6, 12}}) {
         SCOPED_TRACE(c.monochrome ? "monochrome" : "colour");
         reset(c.monochrome);
         const test_double_cursor_state entry = test_double_cursor();

@@ -15,10 +15,10 @@
 #include "lib/screen/screen.h"
 #include "platform/dos/file.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <string>
 #include <thread>
 

@@ -45,11 +45,14 @@ TEST_F(WindowEngine, OneListWindowBeepsOnLeftAndRight) {
 }
 
 TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
-    key_script run({'a', bios::right, bios::down, bios::left, bios::left, bios::right, bios::right, bios::esc});
+    key_script run({'a', bios::right, bios::down, bios::left, bios::left, bios::right, bios::right,
+                    bios::esc});
     win_run(members);
     const screen_shot& start = run.shots.at(0);
+    // clang-format off
     EXPECT_EQ(start.text(3, 2, 39), "\xDA" "Students" + c4(29) + "\xBF");
     EXPECT_EQ(start.text(3, 41, 39), "\xDA" "Programs" + c4(29) + "\xBF");
+    // clang-format on
     EXPECT_EQ(start.ch(10, 2), 0xB3);
     EXPECT_EQ(start.ch(10, 40), 0xB3);
     EXPECT_EQ(start.ch(10, 41), 0xB3);
@@ -140,8 +143,9 @@ struct search_case {
 };
 
 TEST_F(WindowEngine, IncrementalSearch) {
-    const std::vector<std::string> subjects = {"Algebra", "Art",    "Biology", "Chemistry", "Drama",  "Geography",
-                                               "History", "Math 7", "math 8",  "Music",     "Physics"};
+    const std::vector<std::string> subjects = {"Algebra", "Art",       "Biology", "Chemistry",
+                                               "Drama",   "Geography", "History", "Math 7",
+                                               "math 8",  "Music",     "Physics"};
     const std::vector<search_case> cases = {
         {"m finds the first M", {'m'}, 7, "M", 0},
         {"M finds the first M", {'M'}, 7, "M", 0},
@@ -179,7 +183,8 @@ TEST_F(WindowEngine, IncrementalSearch) {
 }
 
 TEST_F(WindowEngine, SearchTextStopsAt77Characters) {
-    std::vector<std::string> long_items = {std::string(120, 'A') + "1", std::string(120, 'A') + "2"};
+    std::vector<std::string> long_items = {std::string(120, 'A') + "1",
+                                           std::string(120, 'A') + "2"};
     item_table items(long_items);
     list = class_list();
     list.item_count = 2;
@@ -254,7 +259,8 @@ TEST_F(WindowEngine, MovingPastThePageEdgeScrollsAndDrawsOneRow) {
         EXPECT_EQ(tones_sounded(), 0u);
         for (int r = 4; r <= 22; ++r) {
             SCOPED_TRACE("row " + std::to_string(r));
-            EXPECT_EQ(test_double_text_at(r, 3, 76), padded(table->texts[static_cast<size_t>(c.top + r - 4)], 76));
+            EXPECT_EQ(test_double_text_at(r, 3, 76),
+                      padded(table->texts[static_cast<size_t>(c.top + r - 4)], 76));
             // The item that had the highlight is plain on its new row.
             EXPECT_EQ(moved.attr(r, 3), r == 4 + c.current - c.top ? highlight_attr : item_attr);
         }
@@ -294,14 +300,17 @@ struct mark_case {
 };
 
 TEST_F(WindowEngine, MarksAndTheirHighlights) {
+    // clang-format off
     const std::vector<mark_case> cases = {
         {"colour: Ins, Down, Del", false, {bios::ins, bios::down, bios::del}, true, 0x20, 0x04},
         {"colour: Down, Ins", false, {bios::down, bios::ins}, true, item_attr, 0x02},
-        {"colour: Ins twice", false, {bios::down, bios::ins, bios::ins}, false, item_attr, highlight_attr},
+        {"colour: Ins twice", false, {bios::down, bios::ins, bios::ins}, false, item_attr,
+         highlight_attr},
         {"colour: Del then Ins", false, {bios::down, bios::del, bios::ins}, true, item_attr, 0x02},
         {"mode 7: Ins, Down, Del", true, {bios::ins, bios::down, bios::del}, true, 0x0F, 0x89},
         {"mode 7: Down, Ins", true, {bios::down, bios::ins}, true, 0x07, 0x8F},
     };
+    // clang-format on
     for (const mark_case& c : cases) {
         SCOPED_TRACE(c.name);
         test_double_install({.monochrome = c.monochrome});
@@ -463,7 +472,8 @@ TEST_F(WindowEngine, AViewOnlyListScrollsItsView) {
         for (int r = 4; r <= 22; ++r) {
             SCOPED_TRACE("row " + std::to_string(r));
             const int item = c.top + r - 4;
-            EXPECT_EQ(s.text(r, 3, 76), item < 30 ? padded(table->texts[item], 76) : std::string(76, ' '));
+            EXPECT_EQ(s.text(r, 3, 76),
+                      item < 30 ? padded(table->texts[item], 76) : std::string(76, ' '));
             EXPECT_NE(s.attr(r, 3), highlight_attr);
         }
         // No position line.

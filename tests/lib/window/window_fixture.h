@@ -21,8 +21,11 @@ inline constexpr uint8_t item_attr = 0x17;
 inline constexpr uint8_t highlight_attr = 0x07;
 
 inline const char* const class_title = "List Classes/Students/Programs Utility";
-inline const char* const class_keys = "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit";
-inline std::string c4(size_t n) { return std::string(n, '\xC4'); }
+inline const char* const class_keys =
+    "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit";
+inline std::string c4(size_t n) {
+    return std::string(n, '\xC4');
+}
 
 inline ListRecord class_list() {
     ListRecord l{};
@@ -39,7 +42,8 @@ inline ListRecord class_list() {
     return l;
 }
 
-inline WindowRecord full_window(const char* title, const char* key_line, int lists, ListRecord* first) {
+inline WindowRecord full_window(const char* title, const char* key_line, int lists,
+                                ListRecord* first) {
     WindowRecord w{};
     w.left = 1;
     w.top = 1;
@@ -67,8 +71,9 @@ struct item_table {
 
     explicit item_table(int count) {
         for (int k = 0; k < count; ++k) {
-            texts.push_back(std::string(1, static_cast<char>('A' + k * 26 / (count > 0 ? count : 1))) +
-                            " item " + std::to_string(k));
+            texts.push_back(
+                std::string(1, static_cast<char>('A' + k * 26 / (count > 0 ? count : 1))) +
+                " item " + std::to_string(k));
         }
         point();
     }
@@ -129,8 +134,8 @@ class TwoLists : public WindowEngine {
         programs.title = "Programs";
         programs.items = right_items.items.data();
         programs.next = nullptr;
-        members = full_window("Students and Programs in Algebra", "[F1]=Help  [F3]=Print/Save  [Esc]=Exit", 2,
-                              &students);
+        members = full_window("Students and Programs in Algebra",
+                              "[F1]=Help  [F3]=Print/Save  [Esc]=Exit", 2, &students);
     }
     item_table left_items{30};
     item_table right_items{30};

@@ -35,7 +35,9 @@ TEST_F(WindowEngine, ClassScreenLayoutCellByCell) {
     EXPECT_EQ(s.text(2, 21, 40), " " + std::string(class_title) + " ");
     EXPECT_EQ(s.attr(2, 22), item_attr);
 
+    // clang-format off
     EXPECT_EQ(s.text(3, 2, 78), "\xDA" "Current Classes" + c4(61) + "\xBF");
+    // clang-format on
     EXPECT_EQ(s.attr(3, 3), frame_attr | 0x08);
     EXPECT_EQ(s.attr(3, 18), frame_attr);
     for (int r = 4; r <= 22; ++r) {
@@ -83,7 +85,8 @@ TEST_F(WindowEngine, IndicatorsOf25ItemsIn19Rows) {
         {"End Ctrl-Home", {bios::end, bios::ctrl_home}, 0, 0, c4(9), end_pgdn},
         {"PgDn", {bios::pgdn}, 19, 19, home_pgup, "End" + c4(5)},
         {"PgDn PgUp", {bios::pgdn, bios::pgup}, 0, 0, c4(9), end_pgdn},
-        {"Down x19 scrolls by one", std::vector<uint16_t>(19, bios::down), 19, 1, home_pgup, end_pgdn},
+        {"Down x19 scrolls by one", std::vector<uint16_t>(19, bios::down), 19, 1, home_pgup,
+         end_pgdn},
         {"Down Up", {bios::down, bios::up}, 0, 0, c4(9), end_pgdn},
     };
     for (const indicator_case& c : cases) {
@@ -95,7 +98,8 @@ TEST_F(WindowEngine, IndicatorsOf25ItemsIn19Rows) {
         EXPECT_EQ(test_double_text_at(3, 70, 9), c.top_border);
         EXPECT_EQ(test_double_text_at(23, 71, 8), c.bottom_border);
         const std::string position = "Highlighted Item " + std::to_string(c.current + 1) + " of 25";
-        EXPECT_EQ(test_double_text_at(23, 3, static_cast<int>(position.size()) + 1), position + "\xC4");
+        EXPECT_EQ(test_double_text_at(23, 3, static_cast<int>(position.size()) + 1),
+                  position + "\xC4");
         // The page shows the items from top on, the current one highlighted.
         const screen_shot& s = script->before_last();
         EXPECT_EQ(s.text(4, 3, 76), padded(table->texts[c.top], 76));
@@ -138,6 +142,7 @@ struct size_case {
 };
 
 TEST_F(WindowEngine, EndOverListsOf0To100Items) {
+    // clang-format off
     const std::vector<size_case> cases = {
         {0, false, false, -1, 0, 1},
         {1, false, false, 0, 0, 1},
@@ -145,6 +150,7 @@ TEST_F(WindowEngine, EndOverListsOf0To100Items) {
         {20, true, true, 19, 1, 0},
         {100, true, true, 99, 81, 0},
     };
+    // clang-format on
     for (const size_case& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.count));
         SetUp();
@@ -169,9 +175,9 @@ TEST_F(WindowEngine, EndOverListsOf0To100Items) {
 }
 
 TEST_F(WindowEngine, EmptyListRefusesEveryMoveAndCharacterButLeaves) {
-    const std::vector<uint16_t> refused = {bios::down, bios::up, bios::pgdn, bios::pgup, bios::home,
-                                           bios::end,  'a',      bios::ins,  bios::del,  bios::enter,
-                                           bios::f1};
+    const std::vector<uint16_t> refused = {bios::down, bios::up,    bios::pgdn, bios::pgup,
+                                           bios::home, bios::end,   'a',        bios::ins,
+                                           bios::del,  bios::enter, bios::f1};
     std::vector<uint16_t> keys = refused;
     keys.push_back(bios::f3);
     table = std::make_unique<item_table>(0);
@@ -197,7 +203,8 @@ TEST_F(WindowEngine, DrawOnlyWindowReadsNoKeyAndKeepsTheKeyLine) {
     form.top_item = 1;
     form.leave_chars = "\x1B";
     form.leave_scans = "";
-    WindowRecord w = full_window("Print/Save Options", "[F1]=Help  [F10]=Continue  [Esc]=Exit", 1, &form);
+    WindowRecord w =
+        full_window("Print/Save Options", "[F1]=Help  [F10]=Continue  [Esc]=Exit", 1, &form);
     w.current_list = 0;
     // No key is scripted: a key read would end the test process.
     EXPECT_FALSE(win_run(w));
@@ -230,7 +237,8 @@ TEST_F(WindowEngine, TitlesAndTemplatesLongerThanTheListStayInsideTheWindow) {
         }
         std::vector<std::string> texts;
         for (int k = 0; k < count; ++k) {
-            texts.push_back(std::string(1, static_cast<char>('A' + k % 26)) + std::string(150, 'x'));
+            texts.push_back(std::string(1, static_cast<char>('A' + k % 26)) +
+                            std::string(150, 'x'));
         }
         item_table items(texts);
         const std::string long_title(100, 'T');
@@ -247,8 +255,8 @@ TEST_F(WindowEngine, TitlesAndTemplatesLongerThanTheListStayInsideTheWindow) {
         WindowRecord w = full_window(long_title.c_str(), long_title.c_str(), 2, &left);
         w.left = 5;
         w.right = 70;
-        key_script run({bios::end, bios::pgup, bios::down, 'b', 'x', bios::right, bios::pgdn, bios::up,
-                        bios::home, bios::left, bios::esc});
+        key_script run({bios::end, bios::pgup, bios::down, 'b', 'x', bios::right, bios::pgdn,
+                        bios::up, bios::home, bios::left, bios::esc});
         win_run(w);
         for (int r = 1; r <= 25; ++r) {
             for (int c : {1, 2, 3, 4, 71, 72, 79, 80}) {
@@ -271,10 +279,12 @@ TEST_F(WindowEngine, CentredTextsAreCutToTheInnerWidth) {
         size_t shown;
     };
     const std::vector<centre_case> cases = {
-        {38, 1, 80, 22, 38}, {79, 1, 80, 2, 78}, {78, 1, 80, 2, 78}, {1, 1, 80, 40, 1}, {10, 21, 40, 26, 10},
+        {38, 1, 80, 22, 38}, {79, 1, 80, 2, 78},   {78, 1, 80, 2, 78},
+        {1, 1, 80, 40, 1},   {10, 21, 40, 26, 10},
     };
     for (const centre_case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.length) + " in " + std::to_string(c.left) + ".." + std::to_string(c.right));
+        SCOPED_TRACE(std::to_string(c.length) + " in " + std::to_string(c.left) + ".." +
+                     std::to_string(c.right));
         SetUp();
         std::string text;
         for (size_t k = 0; k < c.length; ++k) {
@@ -282,7 +292,8 @@ TEST_F(WindowEngine, CentredTextsAreCutToTheInnerWidth) {
         }
         scr_set_window(c.left, 1, c.right, 25);
         ui_centre_text(text.c_str(), c.left, c.right, 2);
-        EXPECT_EQ(test_double_text_at(2, c.start, static_cast<int>(c.shown)), text.substr(0, c.shown));
+        EXPECT_EQ(test_double_text_at(2, c.start, static_cast<int>(c.shown)),
+                  text.substr(0, c.shown));
         EXPECT_EQ(test_double_text_at(2, c.start - 1, 1), " ");
         EXPECT_EQ(test_double_text_at(2, c.start + static_cast<int>(c.shown), 1), " ");
     }

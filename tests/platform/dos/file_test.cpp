@@ -24,7 +24,8 @@ class DosFile : public server_test {
         std::string all;
         std::vector<char> buffer(chunk);
         std::size_t done = 0;
-        while (dos_read(handle, buffer, done) == dos_ok && done > 0) all.append(buffer.data(), done);
+        while (dos_read(handle, buffer, done) == dos_ok && done > 0)
+            all.append(buffer.data(), done);
         EXPECT_EQ(dos_close(handle), dos_ok);
         return all;
     }
@@ -35,6 +36,7 @@ TEST_F(DosFile, TextModeReading) {
         std::string stored;
         std::string delivered;
     };
+    // clang-format off
     const row rows[] = {
         {"a\r\nb\r\n", "a\nb\n"},
         {"a\rb\n\r", "a\rb\n\r"},       // a lone CR stays
@@ -43,6 +45,7 @@ TEST_F(DosFile, TextModeReading) {
         {"x\r\r\ny", "x\r\ny"},
         {std::string(4095, 'a') + "\r\n" + "b", std::string(4095, 'a') + "\nb"},  // CR LF across a host read
     };
+    // clang-format on
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::PrintToString(r.stored.substr(0, 40)));
         tmp.write("sys/t.txt", r.stored);
@@ -55,17 +58,20 @@ TEST_F(DosFile, TextModeReading) {
 }
 
 // One 70-byte record of a class user file: 68 bytes of fields and CR LF.
-std::string crlf_record(char fill) { return std::string(68, fill) + "\r\n"; }
+std::string crlf_record(char fill) {
+    return std::string(68, fill) + "\r\n";
+}
 
 TEST_F(DosFile, TextModeReadTakesItsSizeInFileBytes) {
     struct row {
         std::string stored;
-        std::size_t size;                       // the size of every read
-        std::vector<std::string> delivered;     // read by read, the last one empty
-        std::vector<std::uint32_t> positions;   // the file position after each read
+        std::size_t size;                     // the size of every read
+        std::vector<std::string> delivered;   // read by read, the last one empty
+        std::vector<std::uint32_t> positions; // the file position after each read
     };
     const std::string record_a = crlf_record('a'), record_b = crlf_record('b');
     const std::string fields_a(68, 'a'), fields_b(68, 'b');
+    // clang-format off
     const row rows[] = {
         // Records ending in CR LF: 69 bytes each, the next read at the next record.
         {record_a + record_b, 70, {fields_a + "\n", fields_b + "\n", ""}, {70, 140, 140}},
@@ -76,7 +82,8 @@ TEST_F(DosFile, TextModeReadTakesItsSizeInFileBytes) {
         {"a\r\nb\r\nc", 2, {"a\n", "b\n", "c", ""}, {3, 6, 7, 7}},
         {"\r\r\n", 2, {"\r\n", ""}, {3, 3}},
         {"\r\r\n", 1, {"\r", "\n", ""}, {1, 3, 3}},
-        {std::string(4095, 'a') + "\r\nb", 4096, {std::string(4095, 'a') + "\n", "b", ""}, {4097, 4098, 4098}},
+        {std::string(4095, 'a') + "\r\nb", 4096, {std::string(4095, 'a') + "\n", "b", ""},
+         {4097, 4098, 4098}},
         // A lone CR stays, also as the last byte taken or of the file.
         {"ab\rcd", 3, {"ab\r", "cd", ""}, {3, 5, 5}},
         {"ab\r", 3, {"ab\r", ""}, {3, 3}},
@@ -86,8 +93,10 @@ TEST_F(DosFile, TextModeReadTakesItsSizeInFileBytes) {
         {"ab\r\n\x1A", 4, {"ab\n", "", ""}, {4, 4, 4}},
         {"", 70, {""}, {0}},
     };
+    // clang-format on
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::PrintToString(r.stored.substr(0, 40)) + " in reads of " + std::to_string(r.size));
+        SCOPED_TRACE(testing::PrintToString(r.stored.substr(0, 40)) + " in reads of " +
+                     std::to_string(r.size));
         tmp.write("sys/t.txt", r.stored);
         // Asking for the position between reads (which drops the read-ahead)
         // must not change what the reads deliver.
@@ -121,7 +130,8 @@ TEST_F(DosFile, TextModeRecordsAcrossHostReads) {
     // Enough 70-byte records that some of them straddle the platform's own
     // 4096-byte host reads; each read still takes exactly one record.
     std::string stored;
-    for (int i = 0; i < 120; ++i) stored += crlf_record(static_cast<char>('A' + i % 26));
+    for (int i = 0; i < 120; ++i)
+        stored += crlf_record(static_cast<char>('A' + i % 26));
     stored += "\x1A";
     tmp.write("sys/k.use", stored);
     int handle = -1;
@@ -131,7 +141,8 @@ TEST_F(DosFile, TextModeRecordsAcrossHostReads) {
     int count = 0;
     while (dos_read(handle, record, done) == dos_ok && done > 0) {
         SCOPED_TRACE(count);
-        EXPECT_EQ(std::string(record, done), std::string(68, static_cast<char>('A' + count % 26)) + "\n");
+        EXPECT_EQ(std::string(record, done),
+                  std::string(68, static_cast<char>('A' + count % 26)) + "\n");
         ++count;
     }
     EXPECT_EQ(count, 120);
@@ -202,7 +213,9 @@ TEST_F(DosFile, SeekLengthAndEndOfFile) {
 }
 
 TEST_F(DosFile, TextModePositionAndEndFollowWhatWasDelivered) {
+    // clang-format off
     tmp.write("sys/t.txt", "ab\r\ncd\x1A" "zz");
+    // clang-format on
     int handle = -1;
     ASSERT_EQ(dos_open("SYS:T.TXT", dos_access::read, dos_mode::text, handle), dos_ok);
     char buffer[3];
@@ -230,12 +243,17 @@ TEST_F(DosFile, ErrorNumbersOfOpenCreateAndDelete) {
     std::filesystem::permissions(host("sys/d/locked.txt"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     int handle = -1;
-    EXPECT_EQ(dos_open("SYS:D\\NONE.TXT", dos_access::read, dos_mode::text, handle), dos_err_file_not_found);
-    EXPECT_EQ(dos_open("SYS:NONE\\FILE.TXT", dos_access::read, dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_open("SYS:D\\NONE.TXT", dos_access::read, dos_mode::text, handle),
+              dos_err_file_not_found);
+    EXPECT_EQ(dos_open("SYS:NONE\\FILE.TXT", dos_access::read, dos_mode::text, handle),
+              dos_err_path_not_found);
     EXPECT_EQ(dos_open("SYS:D", dos_access::read, dos_mode::text, handle), dos_err_access_denied);
-    EXPECT_EQ(dos_open("SYS:D\\LOCKED.TXT", dos_access::write, dos_mode::text, handle), dos_err_access_denied);
-    EXPECT_EQ(dos_open("SYS:D\\*.TXT", dos_access::read, dos_mode::text, handle), dos_err_path_not_found);
-    EXPECT_EQ(dos_open("K:\\FILE.TXT", dos_access::read, dos_mode::text, handle), dos_err_path_not_found);
+    EXPECT_EQ(dos_open("SYS:D\\LOCKED.TXT", dos_access::write, dos_mode::text, handle),
+              dos_err_access_denied);
+    EXPECT_EQ(dos_open("SYS:D\\*.TXT", dos_access::read, dos_mode::text, handle),
+              dos_err_path_not_found);
+    EXPECT_EQ(dos_open("K:\\FILE.TXT", dos_access::read, dos_mode::text, handle),
+              dos_err_path_not_found);
     EXPECT_EQ(dos_create("SYS:D", dos_mode::text, handle), dos_err_access_denied);
     EXPECT_EQ(dos_create("SYS:D\\LOCKED.TXT", dos_mode::text, handle), dos_err_access_denied);
     EXPECT_EQ(dos_create("SYS:NONE\\NEW.TXT", dos_mode::text, handle), dos_err_path_not_found);
@@ -252,7 +270,8 @@ TEST_F(DosFile, HandlesRunOutAndAreReused) {
     tmp.write("sys/f", "");
     std::vector<int> opened;
     int handle = -1, err = dos_ok;
-    while ((err = dos_open("SYS:F", dos_access::read, dos_mode::binary, handle)) == dos_ok) opened.push_back(handle);
+    while ((err = dos_open("SYS:F", dos_access::read, dos_mode::binary, handle)) == dos_ok)
+        opened.push_back(handle);
     EXPECT_EQ(err, dos_err_too_many_open_files);
     ASSERT_EQ(opened.size(), static_cast<std::size_t>(dos_handle_count - 3));
     EXPECT_EQ(opened.front(), 3);
@@ -312,13 +331,16 @@ TEST(DosErrorFromErrno, HostErrorsBecomeDosErrors) {
         {EBADF, host_call::read, dos_err_invalid_handle},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(std::to_string(r.err) + " in call " + std::to_string(static_cast<int>(r.call)));
+        SCOPED_TRACE(std::to_string(r.err) + " in call " +
+                     std::to_string(static_cast<int>(r.call)));
         EXPECT_EQ(dos_error_from_errno(r.err, r.call), r.dos);
     }
 }
 
 std::string sink_text;
-void sink(const char* data, std::size_t len) { sink_text.append(data, len); }
+void sink(const char* data, std::size_t len) {
+    sink_text.append(data, len);
+}
 
 TEST(DosStderr, SinkTakesHandleTwoWhileSet) {
     sink_text.clear();
@@ -336,7 +358,8 @@ TEST_F(DosFile, DeviceInformationTellsFilesDevicesAndTheConsole) {
         const char* path;
         std::uint16_t info;
     };
-    for (const device_case& c : {device_case{"SYS:REPORT.TXT", 0}, device_case{"/dev/null", 0x80}}) {
+    for (const device_case& c :
+         {device_case{"SYS:REPORT.TXT", 0}, device_case{"/dev/null", 0x80}}) {
         SCOPED_TRACE(c.path);
         int handle = -1;
         ASSERT_EQ(dos_open(c.path, dos_access::read, dos_mode::binary, handle), dos_ok);
@@ -356,4 +379,4 @@ TEST(DosStdout, BinarySwitchAndClosedHandle) {
     EXPECT_EQ(dos_stdout_binary(), dos_err_invalid_handle);
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ TEST(DosNameMatches, DosWildcardRules) {
     const row rows[] = {
         {"KVX*", "KVX001", true},
         {"KVX*", "kvx001", true},
-        {"kvx*", "KVX001.ITM", false},  // no dot in the pattern: no extension allowed
+        {"kvx*", "KVX001.ITM", false}, // no dot in the pattern: no extension allowed
         {"KVX*", "KV", false},
         {"*.*", "KVX001.ITM", true},
         {"*.*", "README", true},
@@ -31,13 +31,13 @@ TEST(DosNameMatches, DosWildcardRules) {
         {"*.", "README", true},
         {"*.ITM", "kvx001.itm", true},
         {"*.ITM", "kvx001.itmx", false},
-        {"KVX??", "KVX", true},  // "?" also matches the end of the name part
+        {"KVX??", "KVX", true}, // "?" also matches the end of the name part
         {"KVX??", "KVX12", true},
         {"KVX??", "KVX123", false},
-        {"K*X", "KABC", true},  // what follows "*" in a part is ignored
+        {"K*X", "KABC", true}, // what follows "*" in a part is ignored
         {"FILLER.@@@", "filler.@@@", true},
         {"FILLER.@@@", "filler.@@", false},
-        {"*.USE", "archive.tar.use", true},  // the extension is after the last dot
+        {"*.USE", "archive.tar.use", true}, // the extension is after the last dot
         {"S.MNU", "S.MNU.bak", false},
         {"*.*", ".", true},
         {"*.*", "..", true},
@@ -72,7 +72,8 @@ TEST_F(DosFind, ClassDirectoriesAreFoundWithTheirHostSpelling) {
     tmp.write("sys/classes/t1/KVXNOTES", "a file named like a class");
     tmp.mkdir("sys/classes/t1/other");
     using set = std::set<std::pair<std::string, int>>;
-    EXPECT_EQ(all("SYS:CLASSES\\T1\\kvx*", 0x10), (set{{"KVX001", 0x10}, {"kvx002", 0x10}, {"KVXNOTES", 0x20}}));
+    EXPECT_EQ(all("SYS:CLASSES\\T1\\kvx*", 0x10),
+              (set{{"KVX001", 0x10}, {"kvx002", 0x10}, {"KVXNOTES", 0x20}}));
     EXPECT_EQ(all("SYS:CLASSES\\T1\\kvx*", 0x00), (set{{"KVXNOTES", 0x20}}));
 }
 
@@ -87,11 +88,17 @@ TEST_F(DosFind, AttributesAndMask) {
     using set = std::set<std::pair<std::string, int>>;
     EXPECT_EQ(all("SYS:D\\*.*", 0x00), (set{{"plain.txt", 0x20}, {"locked.txt", 0x21}}));
     EXPECT_EQ(all("SYS:D\\*.*", 0x25), (set{{"plain.txt", 0x20}, {"locked.txt", 0x21}}));
-    EXPECT_EQ(all("SYS:D\\*.*", 0x10),
-              (set{{".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"locked.txt", 0x21}, {"sub", 0x10}}));
-    EXPECT_EQ(all("SYS:D\\*.*", 0x12), (set{{".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"locked.txt", 0x21},
-                                             {"sub", 0x10}, {".hidden", 0x22}, {".git", 0x12}}));
-    EXPECT_EQ(all("SYS:D\\*.*", 0x08), set{});  // no volume labels
+    EXPECT_EQ(
+        all("SYS:D\\*.*", 0x10),
+        (set{{".", 0x10}, {"..", 0x10}, {"plain.txt", 0x20}, {"locked.txt", 0x21}, {"sub", 0x10}}));
+    EXPECT_EQ(all("SYS:D\\*.*", 0x12), (set{{".", 0x10},
+                                            {"..", 0x10},
+                                            {"plain.txt", 0x20},
+                                            {"locked.txt", 0x21},
+                                            {"sub", 0x10},
+                                            {".hidden", 0x22},
+                                            {".git", 0x12}}));
+    EXPECT_EQ(all("SYS:D\\*.*", 0x08), set{}); // no volume labels
 
     // A symbolic link to a directory is a system directory: listed only when
     // the mask asks for system entries. A link to a file is the file.
@@ -102,7 +109,7 @@ TEST_F(DosFind, AttributesAndMask) {
 
     ASSERT_EQ(dos_find_first("SYS:D\\PLAIN.TXT", 0), dos_ok);
     EXPECT_EQ(record.size, 5u);
-    dos_date today = dos_get_date();  // the file was written just now
+    dos_date today = dos_get_date(); // the file was written just now
     EXPECT_EQ((record.date >> 9) + 1980, today.year);
     EXPECT_EQ((record.date >> 5) & 0x0F, today.month);
     EXPECT_EQ(record.date & 0x1F, today.day);
@@ -168,19 +175,22 @@ TEST_F(DosFind, NestedSearchesWithTwoRecords) {
         if (outer.name[0] == '.') continue;
         std::string dir = outer.name;
         dta_set(&inner);
-        for (int e = dos_find_first("SYS:TREE\\" + dir + "\\*.TXT", 0); e == dos_ok; e = dos_find_next())
+        for (int e = dos_find_first("SYS:TREE\\" + dir + "\\*.TXT", 0); e == dos_ok;
+             e = dos_find_next())
             seen.insert(dir + "/" + inner.name);
-        dta_set(&outer);  // made current again before its find next
+        dta_set(&outer); // made current again before its find next
     }
     EXPECT_EQ(seen, (std::multiset<std::string>{"a/1.txt", "a/2.txt", "b/3.txt"}));
 }
 
 TEST_F(DosFind, DirectoryVanishingDuringTheSearch) {
-    for (const char* name : {"one", "two", "three"}) tmp.write(std::string("sys/gone/") + name, "");
+    for (const char* name : {"one", "two", "three"})
+        tmp.write(std::string("sys/gone/") + name, "");
     ASSERT_EQ(dos_find_first("SYS:GONE\\*", 0), dos_ok);
     std::filesystem::remove_all(host("sys/gone"));
     int found = 1;
-    while (dos_find_next() == dos_ok) ++found;
+    while (dos_find_next() == dos_ok)
+        ++found;
     EXPECT_EQ(found, 3);
     EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
 }
@@ -204,4 +214,4 @@ TEST_F(DosFind, GetAttributes) {
     EXPECT_EQ(dos_get_attributes("SYS:D\\G.TXT", attribute), dos_err_file_not_found);
 }
 
-}  // namespace
+} // namespace

@@ -120,10 +120,10 @@ TEST_F(DosHostPath, ErrorsOfTheWalk) {
     const row rows[] = {
         {"SYS:DIR\\MISSING.TXT", dos_err_file_not_found},
         {"SYS:NODIR\\FILE.TXT", dos_err_path_not_found},
-        {"SYS:DIR\\FILE.TXT\\X", dos_err_path_not_found},   // a file on the way
+        {"SYS:DIR\\FILE.TXT\\X", dos_err_path_not_found}, // a file on the way
         {"NOVOL:DIR\\FILE.TXT", dos_err_path_not_found},
-        {"K:\\FILE.TXT", dos_err_path_not_found},           // unmapped drive
-        {"G:\\FILE.TXT", dos_err_path_not_found},           // drive whose directory vanished
+        {"K:\\FILE.TXT", dos_err_path_not_found}, // unmapped drive
+        {"G:\\FILE.TXT", dos_err_path_not_found}, // drive whose directory vanished
         {"SYS:" + std::string(5000, 'A') + "\\X", dos_err_path_not_found},
         {"SYS:DIR\\" + std::string(5000, 'b'), dos_err_file_not_found},
         {"SYS:\xC4\xE9\xFF\\x", dos_err_path_not_found},
@@ -161,10 +161,10 @@ TEST_F(DosHostPath, DriveOperationsOnUnmappedLettersGiveInvalidDrive) {
     std::string dir;
     EXPECT_EQ(dos_drive_host_dir('K', dir), dos_err_invalid_drive);
     EXPECT_EQ(dos_drive_host_dir('1', dir), dos_err_invalid_drive);
-    map_drive('Q', "DATA:COURSES");  // mapped, but the directory is missing
+    map_drive('Q', "DATA:COURSES"); // mapped, but the directory is missing
     EXPECT_EQ(dos_drive_host_dir('Q', dir), dos_err_path_not_found);
     tmp.write("state/drives", "this is not a drive table\n");
     EXPECT_EQ(dos_drive_host_dir('Q', dir), dos_err_invalid_drive);
 }
 
-}  // namespace
+} // namespace

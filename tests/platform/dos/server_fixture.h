@@ -13,7 +13,8 @@
 class server_test : public ::testing::Test {
   protected:
     testing_support::temp_dir tmp;
-    testing_support::scoped_env volumes{"NW_VOLUMES", "SYS=" + tmp.str() + "/sys:DATA=" + tmp.str() + "/data"};
+    testing_support::scoped_env volumes{"NW_VOLUMES",
+                                        "SYS=" + tmp.str() + "/sys:DATA=" + tmp.str() + "/data"};
     testing_support::scoped_env drives{"NW_DRIVES", tmp.str() + "/state/drives"};
 
     server_test() {

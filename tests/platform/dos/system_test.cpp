@@ -16,8 +16,8 @@ TEST(DosSystem, FixedClockGivesDateTimeAndWeekday) {
         std::uint8_t weekday;
     };
     const row rows[] = {
-        {{1990, 1, 5, 14, 7}, 5},            // a Friday
-        {{2000, 2, 29, 0, 0, 59, 99}, 2},    // a Tuesday, leap day
+        {{1990, 1, 5, 14, 7}, 5},         // a Friday
+        {{2000, 2, 29, 0, 0, 59, 99}, 2}, // a Tuesday, leap day
         {{2026, 12, 22, 23, 59, 30}, 2},
         {{1980, 1, 1, 0, 0}, 2},
     };
@@ -41,4 +41,4 @@ TEST(DosSystem, FixedClockGivesDateTimeAndWeekday) {
     EXPECT_GE(real.year, 2024);
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@ class Printer : public ::testing::Test {
     // Prints `text` byte by byte and gives the last status returned.
     std::uint8_t print(std::string_view text) {
         std::uint8_t status = printer_ready;
-        for (char c : text) status = bios_printer_print(static_cast<std::uint8_t>(c));
+        for (char c : text)
+            status = bios_printer_print(static_cast<std::uint8_t>(c));
         return status;
     }
 };
@@ -82,7 +83,7 @@ TEST_F(Printer, FailedCommandMakesTheNextStatusNotReady) {
         const std::uint8_t after_job = bios_printer_status();
         EXPECT_TRUE((during_job == printer_not_ready) != (after_job == printer_not_ready))
             << "during the job " << int(during_job) << ", after it " << int(after_job);
-        EXPECT_EQ(bios_printer_status(), printer_ready);  // the next job is tried again
+        EXPECT_EQ(bios_printer_status(), printer_ready); // the next job is tried again
     }
 }
 
@@ -90,12 +91,13 @@ TEST_F(Printer, CommandThatStopsReadingIsNotReadyAndDoesNotEndTheProgram) {
     testing_support::scoped_env printer("NW_PRINTER", "|exit 0");
     std::uint8_t status = printer_ready;
     // The pipe takes some bytes before the command is gone; then writes fail.
-    for (int i = 0; i < 1'000'000 && status == printer_ready; ++i) status = bios_printer_print('x');
+    for (int i = 0; i < 1'000'000 && status == printer_ready; ++i)
+        status = bios_printer_print('x');
     EXPECT_EQ(status, printer_not_ready);
     EXPECT_EQ(bios_printer_status(), printer_not_ready);
     EXPECT_EQ(bios_printer_print('y'), printer_not_ready);
     printer_end_job();
-    EXPECT_EQ(bios_printer_status(), printer_ready);  // the failure was reported during the job
+    EXPECT_EQ(bios_printer_status(), printer_ready); // the failure was reported during the job
 }
 
 // Every kind of character a report holds: control codes that drive the
@@ -207,12 +209,12 @@ TEST(PrinterStatusFromPort, BiosFormOfTheStatusRegister) {
         std::uint8_t bios;
     };
     const row rows[] = {
-        {0xD8, 0x90},  // not busy, selected, no error, no acknowledge pulse
-        {0x58, 0x10},  // busy
-        {0xF8, 0xB0},  // out of paper
-        {0xD0, 0x98},  // error line active
-        {0x98, 0xD0},  // acknowledge line active
-        {0xDF, 0x90},  // the unused low bits are dropped
+        {0xD8, 0x90}, // not busy, selected, no error, no acknowledge pulse
+        {0x58, 0x10}, // busy
+        {0xF8, 0xB0}, // out of paper
+        {0xD0, 0x98}, // error line active
+        {0x98, 0xD0}, // acknowledge line active
+        {0xDF, 0x90}, // the unused low bits are dropped
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.port);
@@ -220,4 +222,4 @@ TEST(PrinterStatusFromPort, BiosFormOfTheStatusRegister) {
     }
 }
 
-}  // namespace
+} // namespace

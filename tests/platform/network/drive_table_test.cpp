@@ -32,19 +32,18 @@ TEST(DriveTablePath, SettingThenXdgStateThenHome) {
 }
 
 TEST_F(DriveTable, ReadsMappingsAndSkipsComments) {
-    tmp.write("state/nw/drives",
-              "# mapped by the administrator\n"
-              "\n"
-              "h: /home/t1\r\n"
-              "P:SYS:COURSES\n"
-              "  Q:   DATA:COURSES  \n"
-              "   # indented comment\n"
-              "H: /home/t2\n");
+    tmp.write("state/nw/drives", "# mapped by the administrator\n"
+                                 "\n"
+                                 "h: /home/t1\r\n"
+                                 "P:SYS:COURSES\n"
+                                 "  Q:   DATA:COURSES  \n"
+                                 "   # indented comment\n"
+                                 "H: /home/t2\n");
     auto read = drive_table_read();
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 3u);
     EXPECT_EQ((*read)[0].letter, 'H');
-    EXPECT_EQ((*read)[0].target, "/home/t2");  // the later line counts
+    EXPECT_EQ((*read)[0].target, "/home/t2"); // the later line counts
     EXPECT_EQ((*read)[1].letter, 'P');
     EXPECT_EQ((*read)[1].target, "SYS:COURSES");
     EXPECT_EQ((*read)[2].target, "DATA:COURSES");
@@ -56,7 +55,8 @@ TEST_F(DriveTable, MissingIsEmptyAndUnusableIsNothing) {
     auto empty = drive_table_read();
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->empty());
-    for (const char* bad : {"H /home\n", "H:\n", "1: /x\n", "H: relative/dir\n", "H: X:\\DIR\n", "HH: /x\n"}) {
+    for (const char* bad :
+         {"H /home\n", "H:\n", "1: /x\n", "H: relative/dir\n", "H: X:\\DIR\n", "HH: /x\n"}) {
         SCOPED_TRACE(bad);
         tmp.write("state/nw/drives", std::string("P: SYS:COURSES\n") + bad);
         EXPECT_FALSE(drive_table_read());
@@ -79,12 +79,14 @@ TEST_F(DriveTable, UpdateCreatesTheTableAndItsDirectory) {
 }
 
 TEST_F(DriveTable, UpdateKeepsEveryOtherLineByteForByte) {
-    const std::string before = "# school drives\r\n\nH:   /home/t1   \n\tP: SYS:OLD\nP: SYS:OLDER\n# end";
+    const std::string before =
+        "# school drives\r\n\nH:   /home/t1   \n\tP: SYS:OLD\nP: SYS:OLDER\n# end";
     tmp.write("state/nw/drives", before);
     ASSERT_TRUE(drive_table_update('P', "SYS:COURSES"));
     EXPECT_EQ(table(), "# school drives\r\n\nH:   /home/t1   \nP: SYS:COURSES\n# end");
     ASSERT_TRUE(drive_table_update('R', "DATA:COURSES"));
-    EXPECT_EQ(table(), "# school drives\r\n\nH:   /home/t1   \nP: SYS:COURSES\n# end\nR: DATA:COURSES\n");
+    EXPECT_EQ(table(),
+              "# school drives\r\n\nH:   /home/t1   \nP: SYS:COURSES\n# end\nR: DATA:COURSES\n");
     ASSERT_TRUE(drive_table_update('P', std::nullopt));
     EXPECT_EQ(table(), "# school drives\r\n\nH:   /home/t1   \n# end\nR: DATA:COURSES\n");
 }
@@ -97,7 +99,7 @@ TEST_F(DriveTable, RefusesWhatItCannotKeep) {
     EXPECT_EQ(table(), malformed);
 
     tmp.write("state/nw/drives", "P: SYS:COURSES\n");
-    EXPECT_FALSE(drive_table_update('Q', "DATA:X\nR: /etc"));  // one line only
+    EXPECT_FALSE(drive_table_update('Q', "DATA:X\nR: /etc")); // one line only
     EXPECT_FALSE(drive_table_update('Q', "relative"));
     EXPECT_FALSE(drive_table_update('Q', ""));
     EXPECT_FALSE(drive_table_update('5', "SYS:X"));
@@ -114,7 +116,7 @@ TEST_F(DriveTable, ConcurrentWritersLoseNothing) {
         for (int i = 0; i < rounds; ++i)
             for (char letter : letters) {
                 EXPECT_TRUE(drive_table_update(letter, "SYS:R" + std::to_string(i)));
-                auto read = drive_table_read();  // a reader never sees half a table
+                auto read = drive_table_read(); // a reader never sees half a table
                 EXPECT_TRUE(read);
             }
     };
@@ -125,10 +127,11 @@ TEST_F(DriveTable, ConcurrentWritersLoseNothing) {
     auto read = drive_table_read();
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 8u);
-    for (auto& mapping : *read) EXPECT_EQ(mapping.target, "SYS:R" + std::to_string(rounds - 1)) << mapping.letter;
+    for (auto& mapping : *read)
+        EXPECT_EQ(mapping.target, "SYS:R" + std::to_string(rounds - 1)) << mapping.letter;
     EXPECT_EQ(table().rfind("# kept\n", 0), 0u);
     // No temporary files are left beside the table.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path() / "state/nw"), {}), 2);
 }
 
-}  // namespace
+} // namespace
