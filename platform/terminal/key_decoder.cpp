@@ -3,6 +3,7 @@
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/mouse_report.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -430,8 +431,25 @@ bool introduces_sequence(char c) {
     return c == '[' || c == 'O';
 }
 
-parsed parse_sequence(std::string_view s, unsigned extra) {
-    return s[1] == '[' ? parse_csi(s, extra) : parse_ss3(s, extra);
+// Whether s (starting with Esc) begins a mouse report: Esc [ < (SGR) or
+// Esc [ M (X10). No key's sequence begins so.
+bool starts_mouse_report(std::string_view s) {
+    return s.size() >= 3 && s[1] == '[' && (s[2] == '<' || s[2] == 'M');
+}
+
+// Esc [ or Esc O and what follows. When no more bytes will come for an
+// unfinished one, the bare two bytes are what a terminal sends for Alt-[ and
+// Alt-O; anything longer is a key's sequence or a mouse report cut short,
+// dropped whole rather than typed as characters.
+parsed parse_sequence(std::string_view s, unsigned extra, bool whole) {
+    parsed p = s[1] == '[' ? parse_csi(s, extra) : parse_ss3(s, extra);
+    if (p.length != 0 || !whole) {
+        return p;
+    }
+    if (s.size() == 2) {
+        return {2, alt_key(key_for_character(static_cast<uint8_t>(s[1])))};
+    }
+    return {s.size(), {}};
 }
 
 constexpr uint16_t esc_key = 0x011B;
@@ -440,29 +458,35 @@ constexpr uint16_t esc_key = 0x011B;
 // key. Terminals send Alt and a key as Esc followed by the key, so Esc and a
 // character that arrive together are that Alt key, never the Esc key; rxvt
 // and the Linux console put Esc before a whole sequence (Esc Esc [ A is
-// Alt-Up). An unfinished sequence that the terminal left as it is is Alt and
-// its second byte.
+// Alt-Up). An Esc before a mouse report is the Esc key, as a report has no
+// Alt form: the report follows on its own.
 parsed parse_escape(const key_decoder& d, std::string_view s, bool whole) {
     if (s.size() == 1) {
         return whole ? parsed{1, esc_key} : parsed{0, {}};
     }
     if (introduces_sequence(s[1])) {
-        parsed p = parse_sequence(s, 0);
-        if (p.length == 0 && whole) {
-            return {2, alt_key(key_for_character(static_cast<uint8_t>(s[1])))};
-        }
-        return p;
+        return parse_sequence(s, 0, whole);
     }
     if (s[1] == '\x1b') {
-        if (s.size() > 2 && introduces_sequence(s[2])) {
-            parsed p = parse_sequence(s.substr(1), alt);
-            if (p.length != 0) {
-                return {p.length + 1, p.key};
-            }
-        } else if (s.size() > 2) {
+        if (s.size() == 2) {
+            return whole ? parsed{2, alt_key(esc_key)} : parsed{0, {}};
+        }
+        const std::string_view prefixed = s.substr(1);
+        if (!introduces_sequence(s[2])) {
             return {2, alt_key(esc_key)};
         }
-        return whole ? parsed{2, alt_key(esc_key)} : parsed{0, {}};
+        if (starts_mouse_report(prefixed)) {
+            return {1, esc_key};
+        }
+        parsed p = parse_sequence(prefixed, alt, whole);
+        if (p.length == 0) {
+            return p;
+        }
+        if (prefixed.size() == 2) {
+            // Esc, then Esc [ or Esc O left bare: the Esc key, then Alt-[ or Alt-O.
+            return {1, esc_key};
+        }
+        return {p.length + 1, p.key};
     }
     parsed p = parse_character(d, s.substr(1), whole);
     if (p.length == 0) {
@@ -515,6 +539,17 @@ void drain(key_decoder& d, bool whole, int64_t now_ms, std::vector<uint16_t>& ke
     d.pending.erase(0, at);
 }
 
+// How long an unfinished sequence may wait for its next byte: the Esc
+// delay, or the longer report delay for a mouse report begun.
+int64_t patience_ms(const key_decoder& d) {
+    return starts_mouse_report(d.pending) ? std::max(d.esc_delay_ms, d.report_delay_ms)
+                                          : d.esc_delay_ms;
+}
+
+bool expired(const key_decoder& d, int64_t now_ms) {
+    return !d.pending.empty() && now_ms - d.pending_since >= patience_ms(d);
+}
+
 } // namespace
 
 uint16_t key_for_character(uint8_t ch) {
@@ -533,7 +568,7 @@ uint16_t key_for_character(uint8_t ch) {
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
                       std::vector<uint16_t>& keys, std::vector<mouse_input>& mouse) {
     // What waited longer than the Esc delay was typed on its own.
-    if (!decoder.pending.empty() && now_ms - decoder.pending_since >= decoder.esc_delay_ms) {
+    if (expired(decoder, now_ms)) {
         drain(decoder, true, now_ms, keys, &mouse);
     }
     decoder.pending.append(bytes);
@@ -548,7 +583,7 @@ void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_
 }
 
 void key_decoder_expire(key_decoder& decoder, int64_t now_ms, std::vector<uint16_t>& keys) {
-    if (!decoder.pending.empty() && now_ms - decoder.pending_since >= decoder.esc_delay_ms) {
+    if (expired(decoder, now_ms)) {
         drain(decoder, true, now_ms, keys, nullptr);
     }
 }
@@ -557,6 +592,6 @@ int key_decoder_timeout(const key_decoder& decoder, int64_t now_ms) {
     if (decoder.pending.empty()) {
         return -1;
     }
-    int64_t left = decoder.pending_since + decoder.esc_delay_ms - now_ms;
+    int64_t left = decoder.pending_since + patience_ms(decoder) - now_ms;
     return left > 0 ? static_cast<int>(left) : 0;
 }

@@ -26,6 +26,9 @@ struct key_decoder {
     std::string pending;       // an unfinished sequence
     int64_t pending_since = 0; // when its last byte arrived, in milliseconds
     int esc_delay_ms = 25;
+    // A mouse report begun waits this long for the rest, as a slow link may
+    // carry its pieces further apart than the Esc delay.
+    int report_delay_ms = 250;
     bool utf8 = true; // typed bytes are UTF-8; else each byte is a Latin-1 character
     // A press counts as a double click when it comes within this time of
     // the press before it, of the same button on the same cell.
@@ -42,16 +45,18 @@ struct mouse_input {
 };
 
 // Feeds bytes that arrived at now_ms and appends every completed key and
-// mouse report. What was pending for longer than the Esc delay is finished
-// first, as key_decoder_expire would.
+// mouse report. What was pending for too long is finished first, as
+// key_decoder_expire would.
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
                       std::vector<uint16_t>& keys, std::vector<mouse_input>& mouse);
 // The same for a caller without a mouse: reports are decoded and dropped.
 void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_ms,
                       std::vector<uint16_t>& keys);
 
-// Once the Esc delay has passed since the last byte: an unfinished sequence
-// is taken as the Esc key followed by its other bytes as typed keys.
+// Once the Esc delay (for a mouse report begun, the report delay) has passed
+// since the last byte, what is unfinished is taken as it stands: a lone Esc
+// is the Esc key, Esc [ and Esc O alone are Alt-[ and Alt-O, and a longer
+// sequence cut short is dropped.
 void key_decoder_expire(key_decoder& decoder, int64_t now_ms, std::vector<uint16_t>& keys);
 
 // Milliseconds from now_ms until key_decoder_expire has something to do, or

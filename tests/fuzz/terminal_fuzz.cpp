@@ -1,6 +1,6 @@
 // The key decoder and the presenter on arbitrary input: the decoder never
-// keeps more than one unfinished sequence and is empty once the Esc delay has
-// passed, and every mouse report it gives names a cell; the presenter sends
+// keeps more than one unfinished sequence and is empty once the Esc and
+// report delays have passed, and every mouse report it gives names a cell; the presenter sends
 // nothing for an unchanged screen.
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/presenter.h"

@@ -110,8 +110,16 @@ const decoder_case cases[] = {
     {"alt-tab", "\x1b\t", {0xA500}},
     {"alt-backspace", "\x1b\x7f", {0x0E00}},
     {"alt-esc", "\x1b\x1b", {0x0100}},
+    // What a terminal left unfinished: Esc [ and Esc O alone are what it
+    // sends for Alt-[ and Alt-O; a longer sequence cut short is dropped,
+    // never typed as characters.
     {"alt-[ left unfinished", "\x1b[", {0x1A00}},
     {"alt-O left unfinished", "\x1bO", {0x1800}},
+    {"Esc then alt-[ left unfinished", "\x1b\x1b[", {0x011B, 0x1A00}},
+    {"CSI cut short", "\x1b[1;5", {}},
+    {"SS3 cut short", "\x1bO5", {}},
+    {"rxvt alt-F1 cut short", "\x1b\x1b[11", {}},
+    {"linux console F1 cut short", "\x1b[[", {}},
     {"alt and a character without a scan code",
      "\x1b\xC3\xA9"
      "a",
@@ -353,6 +361,14 @@ const mouse_case mouse_cases[] = {
     // Among keys, in order.
     {"keys around a click", "a\x1b[<0;2;3Mb", "press 0 r3 c2 @1", {0x1E61, 0x3062}},
     {"Alt-x then a click", "\x1bx\x1b[<0;2;3M", "press 0 r3 c2 @1", {0x2D00}},
+    // A report has no Alt form: an Esc just before one is the Esc key.
+    {"Esc and an SGR press", "\x1b\x1b[<0;5;7M", "press 0 r7 c5 @1", {0x011B}},
+    {"Esc and an SGR wheel turn", "\x1b\x1b[<65;5;7M", "down 0 r7 c5 @1", {0x011B}},
+    {"Esc and an X10 press", "\x1b\x1b[M *%", "press 0 r5 c10 @1", {0x011B}},
+    {"Esc and a dropped motion report", "\x1b\x1b[<32;10;5Ma", "", {0x011B, 0x1E61}},
+    // A report cut short is dropped without keys.
+    {"SGR report cut short", "\x1b[<0;5", "", {}},
+    {"X10 report cut short", "\x1b[M *", "", {}},
 };
 
 } // namespace
@@ -381,6 +397,51 @@ TEST(KeyDecoder, MouseReportsFedWholeAndByteByByte) {
         key_decoder_expire(d, now + 1000, keys);
         EXPECT_EQ(describe(mouse), c.reports) << "fed byte by byte";
         EXPECT_EQ(keys, c.keys) << "fed byte by byte";
+    }
+}
+
+// A report that a slow link splits in two: pieces further apart than the Esc
+// delay still make the report; when the report delay runs out first, the
+// piece that came is dropped without keys. Splits after the first byte or
+// two are not tried: Esc alone, and Esc [ alone, are what a terminal sends
+// for the Esc key and Alt-[.
+TEST(KeyDecoder, MouseReportSplitPastTheEscDelay) {
+    struct split_form {
+        const char* name;
+        std::string bytes;
+        std::string report;
+    };
+    const split_form forms[] = {
+        {"SGR press", "\x1b[<0;5;7M", "press 0 r7 c5 @0"},
+        {"SGR wheel up", "\x1b[<64;40;12M", "up 0 r12 c40 @0"},
+        {"SGR release", "\x1b[<0;5;7m", "release 0 r7 c5 @0"},
+        {"X10 press", "\x1b[M *%", "press 0 r5 c10 @0"},
+    };
+    for (const split_form& f : forms) {
+        for (std::size_t at = 3; at < f.bytes.size(); ++at) {
+            const std::string head = f.bytes.substr(0, at);
+            SCOPED_TRACE(testing::Message() << f.name << ": " << printable(head) << "| "
+                                            << printable(f.bytes.substr(at)));
+            key_decoder d;
+            std::vector<uint16_t> keys;
+            std::vector<mouse_input> mouse;
+            key_decoder_feed(d, head, 1000, keys, mouse);
+            EXPECT_EQ(key_decoder_timeout(d, 1000), d.report_delay_ms);
+            key_decoder_expire(d, 1000 + d.esc_delay_ms, keys);
+            key_decoder_expire(d, 1100, keys);
+            key_decoder_feed(d, f.bytes.substr(at), 1100, keys, mouse);
+            EXPECT_EQ(describe(mouse), f.report) << "past the Esc delay";
+            EXPECT_TRUE(keys.empty()) << "past the Esc delay";
+
+            key_decoder late;
+            std::vector<uint16_t> late_keys;
+            std::vector<mouse_input> late_mouse;
+            key_decoder_feed(late, head, 1000, late_keys, late_mouse);
+            key_decoder_expire(late, 1000 + late.report_delay_ms, late_keys);
+            EXPECT_TRUE(late.pending.empty()) << "past the report delay";
+            EXPECT_TRUE(late_keys.empty()) << "past the report delay";
+            EXPECT_TRUE(late_mouse.empty()) << "past the report delay";
+        }
     }
 }
 
