@@ -172,6 +172,7 @@ struct parsed {
     std::size_t length;          // bytes used; 0: more bytes are needed
     std::optional<uint16_t> key; // nothing: dropped
     std::optional<mouse_event> mouse = std::nullopt;
+    bool twice = false; // the key comes twice (a double Esc)
 };
 
 constexpr std::size_t longest_sequence = 32;
@@ -458,8 +459,9 @@ constexpr uint16_t esc_key = 0x011B;
 // key. Terminals send Alt and a key as Esc followed by the key, so Esc and a
 // character that arrive together are that Alt key, never the Esc key; rxvt
 // and the Linux console put Esc before a whole sequence (Esc Esc [ A is
-// Alt-Up). An Esc before a mouse report is the Esc key, as a report has no
-// Alt form: the report follows on its own.
+// Alt-Up). Two Escs that arrive together (a quick double press, merged by a
+// slow link) are two Esc keys; so is an Esc before a mouse report, which has
+// no Alt form: the report follows on its own.
 parsed parse_escape(const key_decoder& d, std::string_view s, bool whole) {
     if (s.size() == 1) {
         return whole ? parsed{1, esc_key} : parsed{0, {}};
@@ -469,11 +471,11 @@ parsed parse_escape(const key_decoder& d, std::string_view s, bool whole) {
     }
     if (s[1] == '\x1b') {
         if (s.size() == 2) {
-            return whole ? parsed{2, alt_key(esc_key)} : parsed{0, {}};
+            return whole ? parsed{2, esc_key, std::nullopt, true} : parsed{0, {}};
         }
         const std::string_view prefixed = s.substr(1);
         if (!introduces_sequence(s[2])) {
-            return {2, alt_key(esc_key)};
+            return {2, esc_key, std::nullopt, true};
         }
         if (starts_mouse_report(prefixed)) {
             return {1, esc_key};
@@ -527,6 +529,9 @@ void drain(key_decoder& d, bool whole, int64_t now_ms, std::vector<uint16_t>& ke
         }
         if (p.key) {
             keys.push_back(*p.key);
+            if (p.twice) {
+                keys.push_back(*p.key);
+            }
         }
         if (p.mouse) {
             note_press(d, *p.mouse, now_ms);

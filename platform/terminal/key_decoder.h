@@ -6,10 +6,10 @@
 // xterm's modified other keys (CSI 27;m;c ~ and CSI c;m u), and UTF-8 typed
 // characters (turned into code page 437). Esc followed at once by a
 // character or a key's sequence is Alt and that key, the PC's extended key
-// (Alt-X is 2D00h), never the Esc key. Unknown or invalid sequences are
-// dropped. A lone Esc is delivered once the terminal has been quiet for the
-// Esc delay; the caller supplies the time, so the decoder never reads a
-// clock.
+// (Alt-X is 2D00h), never the Esc key; two Escs together are two Esc keys.
+// Unknown or invalid sequences are dropped. A lone Esc is delivered once the
+// terminal has been quiet for the Esc delay; the caller supplies the time, so
+// the decoder never reads a clock.
 #pragma once
 
 #include "platform/internal.h"

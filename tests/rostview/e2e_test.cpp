@@ -134,10 +134,7 @@ TEST_F(RostviewTerminal, CtrlBreakIgnoredHelpAndTheEmptyClass) {
     step("Escape", "programs in this");
     step("Escape", "Students and Programs in biology");
     step("F1", "Left and Right move");
-    // Two Escapes sent at once would be Alt-Esc: the second one waits.
-    term->send_keys("Escape");
-    EXPECT_TRUE(wait_gone("Left and Right move")) << term->capture();
-    step("Escape", "Current Classes");
+    step("Escape Escape", "Current Classes");
     term->send_keys("Escape");
     EXPECT_EQ(term->wait_exit(), 0);
 }

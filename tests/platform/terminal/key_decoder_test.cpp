@@ -109,7 +109,10 @@ const decoder_case cases[] = {
     {"alt-enter", "\x1b\r", {0x1C00}},
     {"alt-tab", "\x1b\t", {0xA500}},
     {"alt-backspace", "\x1b\x7f", {0x0E00}},
-    {"alt-esc", "\x1b\x1b", {0x0100}},
+    // Two Escs together are a quick double Esc, not Alt-Esc.
+    {"double Esc", "\x1b\x1b", {0x011B, 0x011B}},
+    {"three Escs", "\x1b\x1b\x1b", {0x011B, 0x011B, 0x011B}},
+    {"double Esc then a cursor key", "\x1b\x1b\x1b[A", {0x011B, 0x011B, 0x4800}},
     // What a terminal left unfinished: Esc [ and Esc O alone are what it
     // sends for Alt-[ and Alt-O; a longer sequence cut short is dropped,
     // never typed as characters.
@@ -141,7 +144,7 @@ const decoder_case cases[] = {
     {"alt-F1 SS3 prefixed", "\x1b\x1bOP", {0x6800}},
     {"linux console alt-F1 prefixed", "\x1b\x1b[[A", {0x6800}},
     {"rxvt alt-home", "\x1b\x1b[7~", {0x9700}},
-    {"alt-esc then a letter", "\x1b\x1bq", {0x0100, 0x1071}},
+    {"double Esc then a letter", "\x1b\x1bq", {0x011B, 0x011B, 0x1071}},
     // xterm normal and application cursor keys, tmux, screen.
     {"up CSI", "\x1b[A", {0x4800}},
     {"down CSI", "\x1b[B", {0x5000}},
