@@ -114,6 +114,7 @@ struct dos_search_state {
     dir_block block;
     bool rewind = false; // the handle must go back to the start before the first block
     bool more = true;    // the directory may hold entries beyond the block
+    bool colon_spelled = false; // a name holding ":" joined to the directory names it again
     std::vector<dos_dir_entry> ready;
     std::size_t next = 0;
 
@@ -132,11 +133,23 @@ namespace {
 dos_search_record default_dta;
 dos_search_record* current_dta = &default_dta;
 
+// Whether a DOS path can name the entry again, as a program does when it
+// joins the name to the search's directory with "\". A "\" in a name is read
+// as a separator (a ".." after it climbs, out of the tree being walked), so
+// such a host name is no DOS name: it is not offered under any mask, since a
+// program given it would reach another entry. A ":" ends a volume or drive
+// name in a name given alone and is refused after the volume or drive of a
+// path; below a host directory it is an ordinary byte.
+bool spelled_back(const dos_search_state& s, std::string_view name) {
+    if (name.find('\\') != std::string_view::npos) return false;
+    return s.colon_spelled || name.find(':') == std::string_view::npos;
+}
+
 // Whether an entry of host type `type` and this name may be admitted at all,
 // told before its status is read: a hidden name or a plain directory is
 // passed over at once when the mask does not ask for it.
 bool may_admit(const dos_search_state& s, std::string_view name, unsigned char type) {
-    if (!dos_name_matches(s.pattern, name)) return false;
+    if (!spelled_back(s, name) || !dos_name_matches(s.pattern, name)) return false;
     const bool dots = name == "." || name == "..";
     if (name[0] == '.' && !dots && !(s.mask & attr_hidden)) return false;
     if (type == DT_DIR && !(s.mask & attr_directory)) return false;
@@ -180,7 +193,8 @@ void take_block(dos_search_state& s) {
 // search goes on (to other spellings of the name). True when it was taken.
 bool take_own_spelling(dos_search_state& s) {
     const std::string& name = s.pattern;
-    if (dos_has_wildcard(name) || name == "." || name == "..") return false;
+    if (dos_has_wildcard(name) || name == "." || name == ".." || !spelled_back(s, name))
+        return false;
     struct stat st;
     if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const bool link = S_ISLNK(st.st_mode);
@@ -236,6 +250,8 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->rewind = rewind;
     s->pattern = std::string(name_pattern);
     s->mask = attribute_mask;
+    s->colon_spelled = !dir_part.empty() && (clean.kind == dos_root_kind::host_absolute ||
+                                             clean.kind == dos_root_kind::host_relative);
     s->anchor.where = std::move(clean);
     s->anchor.host_path = std::move(where.path);
     s->anchor.root = std::move(where.root);

@@ -41,6 +41,11 @@
 // makes a directory. A symbolic link to a directory is listed as a system
 // directory (14h), a link to a file as the file. There are no volume labels:
 // a mask of exactly 08h finds nothing.
+//
+// Only names that a DOS path can spell again are listed: a host name holding
+// "\" never (it would be read as separators), one holding ":" only in a
+// search of a host directory whose pattern has a directory part (on a volume
+// or drive, or alone, the ":" would be read as a volume or drive mark).
 #pragma once
 
 #include <cstdint>

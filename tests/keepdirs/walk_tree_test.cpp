@@ -26,7 +26,8 @@ constexpr std::uint16_t key_esc = 0x011B;
 // subdirectory whose name does not begin with "." (not a link), and a
 // directory it walks without such a subdirectory and without a file that
 // the search with mask 25h lists (a visible file, or a link to one) gets a
-// filler.
+// filler. A name holding "\\" or ":" is no name of the volume: it is not
+// there for the walk.
 struct expected_walk {
     std::set<std::string> walked;
     std::set<std::string> fillers;
@@ -35,7 +36,9 @@ struct expected_walk {
 void expect_walk(const fs::path& dir, expected_walk& out) {
     bool subdirectory = false, listed_file = false;
     for (const auto& e : fs::directory_iterator(dir)) {
-        const bool hidden = e.path().filename().string()[0] == '.';
+        const std::string name = e.path().filename().string();
+        if (name.find_first_of("\\:") != std::string::npos) continue;
+        const bool hidden = name[0] == '.';
         if (!hidden && !e.is_symlink() && e.is_directory()) {
             subdirectory = true;
             out.walked.insert(e.path().string());
@@ -48,8 +51,11 @@ void expect_walk(const fs::path& dir, expected_walk& out) {
 }
 
 // Children of every kind, the third, thirteenth and twenty-third of them
-// growing further down to `depth`.
+// growing further down to `depth`; and two directories that no path of the
+// volume names: one whose name, read as a DOS path, leads to "outside".
 void grow(const testing_support::temp_dir& tmp, const std::string& dir, int depth) {
+    tmp.mkdir(dir + "/x\\..\\..\\..\\..\\..\\outside");
+    tmp.mkdir(dir + "/c:olon");
     for (int i = 0; i < 25; ++i) {
         const std::string name = dir + "/d" + std::to_string(i);
         const fs::path host = tmp.path() / name;

@@ -115,6 +115,42 @@ TEST_F(DosFind, AttributesAndMask) {
     EXPECT_EQ(record.date & 0x1F, today.day);
 }
 
+// A host name that no DOS path spells back is not listed: a "\\" is read as
+// separators, so "x\\..\\..\\victim" would lead a program that joins it to its
+// directory out of that directory; a ":" cannot follow a volume or drive.
+TEST_F(DosFind, NamesThatNoPathSpellsBackAreNotListed) {
+    tmp.mkdir("sys/victim/empty");
+    tmp.mkdir("sys/d/x\\..\\..\\victim");
+    tmp.write("sys/d/y\\..\\..\\f.txt", "");
+    tmp.mkdir("sys/d/a:b");
+    tmp.write("sys/d/c:d.txt", "");
+    tmp.mkdir("sys/d/sub");
+    tmp.write("sys/d/plain.txt", "");
+    map_drive('H', "SYS:D");
+    using set = std::set<std::pair<std::string, int>>;
+    const set volume_view = {{".", 0x10}, {"..", 0x10}, {"sub", 0x10}, {"plain.txt", 0x20}};
+    auto host_view = volume_view;
+    host_view.insert({{"a:b", 0x10}, {"c:d.txt", 0x20}});
+    struct row {
+        std::string pattern;
+        std::uint8_t mask;
+        set found;
+    };
+    const row rows[] = {
+        {"SYS:D\\*.*", 0x10, volume_view},
+        {"SYS:D\\*.*", 0x16, volume_view},
+        {"SYS:D\\*.*", 0x00, {{"plain.txt", 0x20}}},
+        {"H:*.*", 0x16, {{"sub", 0x10}, {"plain.txt", 0x20}}},
+        {host("sys/d") + "\\*.*", 0x16, host_view},
+        {host("sys/d") + "/a:b", 0x10, {{"a:b", 0x10}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pattern + " mask " + std::to_string(r.mask));
+        EXPECT_EQ(all(r.pattern, r.mask), r.found);
+    }
+    EXPECT_EQ(dos_find_first("SYS:D\\a:b", 0x10), dos_err_no_more_files);
+}
+
 TEST_F(DosFind, RootsHaveNoDotEntries) {
     tmp.mkdir("sys/sub");
     tmp.mkdir("data/home/t1");
