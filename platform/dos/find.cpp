@@ -112,8 +112,8 @@ struct dos_search_state {
     std::uint8_t mask = 0;
     std::string given_first; // the pattern's own spelling, given before the listing
     dir_block block;
-    bool rewind = false; // the handle must go back to the start before the first block
-    bool more = true;    // the directory may hold entries beyond the block
+    bool rewind = false;        // the handle must go back to the start before the first block
+    bool more = true;           // the directory may hold entries beyond the block
     bool colon_spelled = false; // a name holding ":" joined to the directory names it again
     std::vector<dos_dir_entry> ready;
     std::size_t next = 0;
