@@ -43,6 +43,10 @@ bool handed_to_caller(const mouse_event& e) {
 uint16_t next_input(bool wait, bool keypad_as_cursor, mouse_event* mouse) {
     for (;;) {
         brk_check();
+        // One look at the terminal, when no key waits, brings in keys and
+        // mouse events alike.
+        uint16_t waiting = 0;
+        const bool key_waiting = bios_key_status(waiting);
         mouse_event event;
         if (mouse_read_event(event)) {
             bool inside_box = false;
@@ -55,8 +59,7 @@ uint16_t next_input(bool wait, bool keypad_as_cursor, mouse_event* mouse) {
             }
             continue;
         }
-        uint16_t waiting = 0;
-        if (bios_key_status(waiting)) {
+        if (key_waiting) {
             const uint16_t value = key_value(read_bios_key(), keypad_as_cursor);
             brk_check();
             if (value != 0) {

@@ -3,7 +3,6 @@
 #include "lib/screen/keyboard.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 namespace {
@@ -26,19 +25,6 @@ struct click_targets {
 
 click_targets targets;
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool hits(const click_target& t, const mouse_event& e) {
     return t.key != 0 && e.row == t.row && e.column >= t.first && e.column <= t.last;
 }
@@ -46,16 +32,16 @@ bool hits(const click_target& t, const mouse_event& e) {
 } // namespace
 
 uint16_t mouse_label_key(std::string_view name) {
-    if (same_name(name, "Esc")) {
+    if (name == "Esc") {
         return key_esc;
     }
-    if (same_name(name, "Enter")) {
+    if (name == "Enter") {
         return key_enter;
     }
-    if (same_name(name, "Tab")) {
+    if (name == "Tab") {
         return key_tab;
     }
-    if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
         int n = 0;
         for (char c : name.substr(1)) {
             if (c < '0' || c > '9') {

@@ -26,5 +26,6 @@ void mouse_box_closed();
 // is set when a box is open, so that the click counts for nothing else.
 [[nodiscard]] uint16_t mouse_click_key(const mouse_event& event, bool& inside_box);
 
-// The key value named in a key line label ("F10", "Esc"), or 0.
+// The key value named in a key line label, spelt as key lines show it
+// ("F10", "Esc"), or 0.
 [[nodiscard]] uint16_t mouse_label_key(std::string_view name);

@@ -23,7 +23,8 @@ struct mouse_event {
 };
 
 // The next mouse event that no waiting key came before it; false when there
-// is none.
+// is none. It does not read the terminal: bios_key_status does, for the
+// keys and the mouse alike.
 [[nodiscard]] bool mouse_read_event(mouse_event& event);
 
 // Waits until a key or a mouse event is waiting, or a Ctrl-Break arrives.

@@ -73,6 +73,10 @@ struct terminal_backend {
     void (*restore)();
 };
 
+// Queues a mouse event after the keys now in the buffer. The queue is
+// bounded: when it is full, its oldest wheel turn (or, with none, its
+// oldest event) makes room.
+void queue_mouse_event(const mouse_event& event);
 // Queues decoded terminal input: the keys, and each mouse event after the
 // keys that came before it.
 struct mouse_input;

@@ -95,9 +95,7 @@ void d_fetch_keys(bool wait) {
     switch (step.what) {
     case script_step::kind::ctrl_break: deliver_break(); break;
     case script_step::kind::key: ws.keys.push_back(step.key); break;
-    case script_step::kind::mouse:
-        ws.mouse.push_back({step.mouse, ws.keys_taken + ws.keys.size()});
-        break;
+    case script_step::kind::mouse: queue_mouse_event(step.mouse); break;
     }
 }
 
