@@ -523,9 +523,13 @@ void drain(key_decoder& d, bool whole, int64_t now_ms, std::vector<uint16_t>& ke
            std::vector<mouse_input>* mouse) {
     std::size_t at = 0;
     while (at < d.pending.size()) {
-        parsed p = parse_one(d, std::string_view(d.pending).substr(at), whole);
+        const std::string_view rest = std::string_view(d.pending).substr(at);
+        parsed p = parse_one(d, rest, whole);
         if (p.length == 0) {
             break;
+        }
+        if (whole && starts_mouse_report(rest) && parse_sequence(rest, 0, false).length == 0) {
+            d.cut_report = rest;
         }
         if (p.key) {
             keys.push_back(*p.key);
@@ -555,6 +559,23 @@ bool expired(const key_decoder& d, int64_t now_ms) {
     return !d.pending.empty() && now_ms - d.pending_since >= patience_ms(d);
 }
 
+// The bytes that follow a mouse report dropped unfinished: those that
+// complete it are dropped as well, and what comes after them is kept.
+std::string_view skip_report_rest(key_decoder& d, std::string_view bytes) {
+    if (d.cut_report.empty()) {
+        return bytes;
+    }
+    const std::string report = d.cut_report + std::string(bytes);
+    const std::size_t length = parse_sequence(report, 0, false).length;
+    if (length == 0) {
+        d.cut_report = report.size() > longest_sequence ? std::string() : report;
+        return {};
+    }
+    const std::size_t rest = length > d.cut_report.size() ? length - d.cut_report.size() : 0;
+    d.cut_report.clear();
+    return bytes.substr(std::min(rest, bytes.size()));
+}
+
 } // namespace
 
 uint16_t key_for_character(uint8_t ch) {
@@ -576,7 +597,7 @@ void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_
     if (expired(decoder, now_ms)) {
         drain(decoder, true, now_ms, keys, &mouse);
     }
-    decoder.pending.append(bytes);
+    decoder.pending.append(skip_report_rest(decoder, bytes));
     decoder.pending_since = now_ms;
     drain(decoder, false, now_ms, keys, &mouse);
 }

@@ -29,6 +29,9 @@ struct key_decoder {
     // A mouse report begun waits this long for the rest, as a slow link may
     // carry its pieces further apart than the Esc delay.
     int report_delay_ms = 250;
+    // A mouse report dropped after the report delay: the rest of it, when it
+    // comes, is dropped too instead of being typed.
+    std::string cut_report;
     bool utf8 = true; // typed bytes are UTF-8; else each byte is a Latin-1 character
     // A press counts as a double click when it comes within this time of
     // the press before it, of the same button on the same cell.
@@ -56,7 +59,8 @@ void key_decoder_feed(key_decoder& decoder, std::string_view bytes, int64_t now_
 // Once the Esc delay (for a mouse report begun, the report delay) has passed
 // since the last byte, what is unfinished is taken as it stands: a lone Esc
 // is the Esc key, Esc [ and Esc O alone are Alt-[ and Alt-O, and a longer
-// sequence cut short is dropped.
+// sequence cut short is dropped (a mouse report with the rest of it that
+// comes later).
 void key_decoder_expire(key_decoder& decoder, int64_t now_ms, std::vector<uint16_t>& keys);
 
 // Milliseconds from now_ms until key_decoder_expire has something to do, or

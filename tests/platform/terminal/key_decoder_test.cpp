@@ -405,7 +405,7 @@ TEST(KeyDecoder, MouseReportsFedWholeAndByteByByte) {
 
 // A report that a slow link splits in two: pieces further apart than the Esc
 // delay still make the report; when the report delay runs out first, the
-// piece that came is dropped without keys. Splits after the first byte or
+// report is dropped without keys, the rest that comes later with it. Splits after the first byte or
 // two are not tried: Esc alone, and Esc [ alone, are what a terminal sends
 // for the Esc key and Alt-[.
 TEST(KeyDecoder, MouseReportSplitPastTheEscDelay) {
@@ -443,7 +443,18 @@ TEST(KeyDecoder, MouseReportSplitPastTheEscDelay) {
             key_decoder_expire(late, 1000 + late.report_delay_ms, late_keys);
             EXPECT_TRUE(late.pending.empty()) << "past the report delay";
             EXPECT_TRUE(late_keys.empty()) << "past the report delay";
-            EXPECT_TRUE(late_mouse.empty()) << "past the report delay";
+            key_decoder_feed(late, f.bytes.substr(at) + "a", 2000, late_keys, late_mouse);
+            EXPECT_EQ(late_keys, std::vector<uint16_t>{0x1E61}) << "the rest, then a key";
+            EXPECT_TRUE(late_mouse.empty()) << "the rest, then a key";
+
+            key_decoder fed_late;
+            std::vector<uint16_t> fed_late_keys;
+            std::vector<mouse_input> fed_late_mouse;
+            key_decoder_feed(fed_late, head, 1000, fed_late_keys, fed_late_mouse);
+            key_decoder_feed(fed_late, f.bytes.substr(at) + "a", 1000 + fed_late.report_delay_ms,
+                             fed_late_keys, fed_late_mouse);
+            EXPECT_EQ(fed_late_keys, std::vector<uint16_t>{0x1E61}) << "the rest fed late";
+            EXPECT_TRUE(fed_late_mouse.empty()) << "the rest fed late";
         }
     }
 }
