@@ -88,7 +88,16 @@ int open_flags(dos_access access) {
     return O_RDONLY;
 }
 
+// What a DOS handle may stand for: a file, or a character device as DOS has
+// its own (a terminal, /dev/null). A FIFO, a socket or a block device is
+// neither; a FIFO's open would wait for a program at its other end.
+bool dos_file_kind(mode_t mode) {
+    return S_ISREG(mode) || S_ISCHR(mode);
+}
+
 // Opens `name` in directory `dir` with `flags` into the lowest free handle.
+// The open does not wait (a FIFO found where a file was named would block
+// it for good); what it opened is checked and then read and written as usual.
 [[nodiscard]] int take_handle(int dir, const std::string& name, int flags, dos_access access,
                               dos_mode mode, host_call call, int& handle) {
     auto& table = handles();
@@ -98,11 +107,18 @@ int open_flags(dos_access access) {
     if (free_handle < 0) return dos_err_too_many_open_files;
     int fd;
     do
-        fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return dos_error_from_errno(errno, call);
+    unique_fd opened(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return dos_error_from_errno(errno, call);
+    if (!dos_file_kind(st.st_mode)) return dos_err_access_denied;
+    // F_SETFL takes the status flags alone; the access mode and O_CREAT in
+    // `flags` are ignored, so this clears O_NONBLOCK and nothing else.
+    if (::fcntl(fd, F_SETFL, flags) != 0) return dos_error_from_errno(errno, call);
     open_file& file = table[free_handle];
-    file.owned = unique_fd(fd);
+    file.owned = std::move(opened);
     file.host_fd = fd;
     file.open = true;
     file.access = access;
@@ -223,7 +239,7 @@ int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handl
     if (int err = dos_resolve(path, where)) return err;
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
-    if (where.is_dir) return dos_err_access_denied;
+    if (!dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (access != dos_access::read && read_only_file(where)) return dos_err_access_denied;
     return take_handle(where.dir.fd, where.name, open_flags(access), access, mode,
                        host_call::lookup, handle);
@@ -233,7 +249,7 @@ int dos_create(std::string_view path, dos_mode mode, int& handle) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
-    if (where.is_dir) return dos_err_access_denied;
+    if (where.exists && !dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (read_only_file(where)) return dos_err_access_denied;
     return take_handle(where.dir.fd, where.name, create_flags(where, O_RDWR | O_CREAT | O_TRUNC),
                        dos_access::read_write, mode, host_call::create, handle);
@@ -243,7 +259,7 @@ int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
-    if (where.is_dir) return dos_err_access_denied;
+    if (where.exists && !dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (read_only_file(where)) return dos_err_access_denied;
     return take_handle(where.dir.fd, where.name, create_flags(where, O_RDWR | O_CREAT),
                        dos_access::read_write, mode, host_call::create, handle);

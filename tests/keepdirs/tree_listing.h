@@ -1,6 +1,6 @@
 // A full listing of a directory tree for comparisons: one line per entry,
-// its path relative to the root and its size ("dir" for a directory),
-// sorted. Symbolic links are listed as links and not followed.
+// its path relative to the root and its size ("dir" for a directory, "fifo"
+// for a FIFO), sorted. Symbolic links are listed as links and not followed.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +19,8 @@ inline std::set<std::string> tree_listing(const std::filesystem::path& root) {
             lines.insert(rel.string() + " link");
         else if (it->is_directory())
             lines.insert(rel.string() + " dir");
+        else if (it->is_fifo())
+            lines.insert(rel.string() + " fifo");
         else
             lines.insert(rel.string() + " " + std::to_string(it->file_size()));
     }

@@ -165,4 +165,23 @@ TEST_F(KeepdirsTree, FillerNameTakenByADanglingLinkIsNotCreatedThroughIt) {
     EXPECT_TRUE(fs::is_symlink(tmp.path() / "tree/d/filler.@@@"));
 }
 
+// A FIFO named like the filler, or a link to one, cannot be opened as a
+// file: the remove operation leaves it and goes on instead of waiting.
+TEST_F(KeepdirsTree, FillerNameTakenByAFifoIsLeft) {
+    ASSERT_TRUE(tmp.mkfifo("tree/fifo/filler.@@@"));
+    ASSERT_TRUE(tmp.mkfifo("outside/pipe"));
+    tmp.mkdir("tree/link");
+    fs::create_symlink(tmp.path() / "outside/pipe", tmp.path() / "tree/link/filler.@@@");
+    tmp.write("tree/plain/filler.@@@", "");
+    const auto before = tree_listing(tmp.path());
+
+    EXPECT_EQ(run({"/R", "/D=TV:tree"}), 0);
+    EXPECT_EQ(counter(4), "1");
+    EXPECT_FALSE(exists("tree/plain/filler.@@@"));
+    auto without_plain = before;
+    without_plain.erase("tree/plain/filler.@@@ 0");
+    EXPECT_EQ(tree_listing(tmp.path()), without_plain);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(tmp.path() / "tree/fifo/filler.@@@")));
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // when the test ends.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -60,6 +62,14 @@ class temp_dir {
     std::string read(std::string_view rel) const {
         std::ifstream in(path_ / rel, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Makes a FIFO at `rel`, creating the directories above it; false when
+    // the host refuses.
+    bool mkfifo(std::string_view rel) const {
+        auto p = path_ / rel;
+        std::filesystem::create_directories(p.parent_path());
+        return ::mkfifo(p.c_str(), 0644) == 0;
     }
 
   private:

@@ -266,6 +266,29 @@ TEST_F(DosFile, ErrorNumbersOfOpenCreateAndDelete) {
     EXPECT_FALSE(std::filesystem::exists(host("sys/d/file.txt")));
 }
 
+// A FIFO where a file is named, or a link to one, is no DOS file: every open
+// is refused at once (an open of a FIFO would wait for its other end) and
+// the FIFO stays as it was.
+TEST_F(DosFile, FifoIsRefusedWithoutWaiting) {
+    ASSERT_TRUE(tmp.mkfifo("sys/d/pipe"));
+    ASSERT_TRUE(tmp.mkfifo("outside/pipe"));
+    std::filesystem::create_symlink(host("outside/pipe"), host("sys/d/link"));
+    for (const char* path : {"SYS:D\\PIPE", "SYS:D\\LINK"}) {
+        for (dos_access access : {dos_access::read, dos_access::write, dos_access::read_write}) {
+            SCOPED_TRACE(std::string(path) + " access " + std::to_string(static_cast<int>(access)));
+            int handle = -1;
+            EXPECT_EQ(dos_open(path, access, dos_mode::binary, handle), dos_err_access_denied);
+        }
+        SCOPED_TRACE(path);
+        int handle = -1;
+        EXPECT_EQ(dos_create(path, dos_mode::binary, handle), dos_err_access_denied);
+        EXPECT_EQ(dos_open_or_create(path, dos_mode::binary, handle), dos_err_access_denied);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(host("sys/d/pipe"))));
+    EXPECT_TRUE(std::filesystem::is_symlink(host("sys/d/link")));
+    EXPECT_TRUE(std::filesystem::is_fifo(host("outside/pipe")));
+}
+
 TEST_F(DosFile, HandlesRunOutAndAreReused) {
     tmp.write("sys/f", "");
     std::vector<int> opened;
