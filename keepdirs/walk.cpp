@@ -36,7 +36,7 @@ bool too_long(walk_job& job, const std::string& path) {
     if (too_long(job, pattern)) return 1;
     if (listed_a_file) return 0;
     dos_search_record record;
-    dta_set(&record);
+    const dta_scope scope(record);
     if (dos_find_first(pattern, mask_files) == dos_ok) return 0;
 
     std::string filler = join(dir, job.filler_name);
@@ -68,7 +68,7 @@ bool zero_length(const std::string& path) {
     std::string filler = join(dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     dos_search_record record;
-    dta_set(&record);
+    const dta_scope scope(record);
     if (dos_find_first(filler, mask_files) != dos_ok) return 0;
     if (!zero_length(filler)) return 0;
     if (dos_delete(filler) != dos_ok) {
@@ -95,7 +95,7 @@ int walk_directory(walk_job& job, const std::string& dir) {
     bool has_subdirectory = false;
     bool listed_a_file = false;
     dos_search_record record;
-    dta_set(&record);
+    const dta_scope scope(record);
     for (int found = dos_find_first(pattern, mask_walk); found == dos_ok;) {
         if (!(record.attribute & attr_subdirectory)) listed_a_file = true;
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {

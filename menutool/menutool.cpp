@@ -8,29 +8,15 @@
 
 #include <vector>
 
-namespace {
-
-// Makes a search record the disk transfer area for one search and gives the
-// earlier one back afterwards.
-struct search_scope {
-    dos_search_record record;
-    dos_search_record* previous = dta_get();
-    search_scope() { dta_set(&record); }
-    search_scope(const search_scope&) = delete;
-    search_scope& operator=(const search_scope&) = delete;
-    ~search_scope() { dta_set(previous); }
-};
-
-} // namespace
-
 std::optional<std::string> choose_file(std::string_view value) {
     if (value.empty()) return std::nullopt;
-    search_scope search;
+    dos_search_record record;
+    const dta_scope scope(record);
     if (dos_find_first(value, 0) != dos_ok) return std::nullopt;
     std::size_t cut = value.find_last_of("\\/");
     if (cut == std::string_view::npos) cut = value.rfind(':');
     if (cut == std::string_view::npos) return std::string(value);
-    return std::string(value.substr(0, cut + 1)) + search.record.name;
+    return std::string(value.substr(0, cut + 1)) + record.name;
 }
 
 int menutool_main(int argc, char** argv) {

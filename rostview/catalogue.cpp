@@ -56,7 +56,7 @@ int load_classes_from(const std::string& folder) {
     // The search lives in this record; it is made current again before each
     // find-next because the boxes shown in between may use the transfer area.
     dos_search_record search;
-    dta_set(&search);
+    const dta_scope scope(search);
     std::string name;
     int found = dir_find_first(folder + std::string(class_pattern), directory_mask, name);
     while (found == 0 && catalogue.class_count < table_capacity) {
@@ -69,8 +69,6 @@ int load_classes_from(const std::string& folder) {
         dta_set(&search);
         found = dir_find_next(name);
     }
-    // The record ends here; the search must not be left pointing at it.
-    dta_set(nullptr);
     return catalogue.class_count;
 }
 

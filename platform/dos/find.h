@@ -88,6 +88,17 @@ void dta_set(dos_search_record* record);
 // The current disk transfer area (DOS 2Fh); never nullptr.
 dos_search_record* dta_get();
 
+// Makes `record` the disk transfer area while the scope lasts and gives back
+// the one current before, so that the transfer area never points at a
+// record that has gone. The scope is declared after its record.
+struct dta_scope {
+    dos_search_record* previous = dta_get();
+    explicit dta_scope(dos_search_record& record) { dta_set(&record); }
+    dta_scope(const dta_scope&) = delete;
+    dta_scope& operator=(const dta_scope&) = delete;
+    ~dta_scope() { dta_set(previous); }
+};
+
 // Starts a search (DOS 4Eh) and fills the current record with the first
 // match. 0 found; 18 no match; 2 the pattern has no name part; 3 the
 // directory is missing or an earlier component is not a directory; 5 the

@@ -1,5 +1,6 @@
 #include "keepdirs/walk.h"
 
+#include "platform/dos/find.h"
 #include "tests/keepdirs/keepdirs_fixture.h"
 #include "tests/keepdirs/tree_listing.h"
 
@@ -100,6 +101,21 @@ TEST_F(KeepdirsWalk, RemoveDeletesOnlyZeroLengthFillers) {
     }
     EXPECT_TRUE(fs::is_directory(tmp.path() / "tree/g/filler.@@@"));
     EXPECT_EQ(counter(4), "3") << "a filler left alone is not counted";
+}
+
+// The walk's search records live in its own functions: after a run the
+// transfer area current before it is current again, not a record gone.
+TEST_F(KeepdirsWalk, TransferAreaIsGivenBackAfterTheWalk) {
+    tmp.mkdir("tree/a/b");
+    tmp.write("tree/c/filler.@@@", "");
+    dos_search_record before;
+    for (const char* op : {"/A", "/R"}) {
+        SCOPED_TRACE(op);
+        dta_set(&before);
+        EXPECT_EQ(run({op, "/D=TV:tree"}), 0);
+        EXPECT_EQ(dta_get(), &before);
+    }
+    dta_set(nullptr);
 }
 
 TEST_F(KeepdirsWalk, OtherFillerNameLeavesTheDefaultOnes) {
