@@ -98,12 +98,6 @@ int load_classes(std::string_view user_id) {
     return catalogue.class_count;
 }
 
-void text_table_release(text_table& table) {
-    // Assigning an empty text would keep the allocation; a swap gives it back.
-    for (auto& text : table)
-        std::string().swap(text);
-}
-
 void release_classes() {
     text_table_release(catalogue.class_names);
     text_table_release(catalogue.class_descriptions);

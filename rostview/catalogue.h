@@ -4,21 +4,14 @@
 // Also the sort and search helpers that the other class browser screens use.
 #pragma once
 
-#include <array>
+#include "rostview/text_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-// A table of texts: a fixed number of entries, each its own allocation; the
-// entries in use are counted separately.
-inline constexpr int table_capacity = 100;
-using text_table = std::array<std::string, table_capacity>;
-
-// Gives back the allocation of every entry; all entries are empty afterwards.
-void text_table_release(text_table& table);
 
 // The teacher's classes. Entry i of both tables describes the same class.
 // Filled by load_classes, read-only afterwards, emptied by release_classes.

@@ -16,10 +16,13 @@ constexpr std::string_view usage =
     "  NW_VOLUMES  the server's volumes, NAME=DIR entries joined by ':'\n"
     "  NW_DRIVES   the drive table file (saved reports go to mapped drives, e.g. H:)\n"
     "  NW_PRINTER  the printer: a device or file, or |command (unset: |lp)\n"
-    "  NW_PRINTER_CHARSET  utf-8 or cp437: the form of the printed reports\n"
+    "  NW_PRINTER_CHARSET\n"
+    "              utf-8 or cp437: the form of the printed reports\n"
     "  NW_MOUSE    0: no mouse reporting\n"
     "  NO_COLOR    set and not empty: monochrome\n"
     "\n"
+    "Exit status: 0 a normal end, 3 out of memory or another fatal condition,\n"
+    "8 no classes or a file error that cannot be worked around.\n"
     "The help files (F1) are read from the current directory, else from the\n"
     "installed copy. Read rostview(1) and nw-workstation(7).\n";
 

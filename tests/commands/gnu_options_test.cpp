@@ -140,11 +140,25 @@ TEST(GnuOptions, AnswerOnStandardOutputAndDoNothingElse) {
             EXPECT_THAT(out, HasSubstr("--help"));
             EXPECT_THAT(out, HasSubstr("--version"));
             EXPECT_THAT(out, EndsWith(program.name + "(1) and nw-workstation(7).\n"));
+            EXPECT_THAT(out, HasSubstr("\nExit status: "));
             for (const auto& setting : program.settings)
-                EXPECT_THAT(out, HasSubstr("  " + setting + " ")) << setting;
+                EXPECT_THAT(out, HasSubstr("  " + setting)) << setting;
             std::istringstream lines(out);
             for (std::string line; std::getline(lines, line);)
                 EXPECT_LT(line.size(), 80u) << line;
+            // The settings' texts stand in one column; a name too long for
+            // it has its text on the next line.
+            const std::size_t settings = out.find("Settings:\n");
+            ASSERT_NE(settings, std::string::npos);
+            std::istringstream block(
+                out.substr(settings + 10, out.find("\n\n", settings) - settings - 9));
+            std::size_t column = 0;
+            for (std::string line; std::getline(block, line);) {
+                const std::size_t text = line.find_first_not_of(' ', line.find(' ', 2));
+                if (text == std::string::npos) continue;
+                if (column == 0) column = text;
+                EXPECT_EQ(text, column) << line;
+            }
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "tests/rostview/box_reader.h"
 
+#include "rostview/text_table.h"
+
 #include "lib/screen/screen.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
@@ -18,6 +20,17 @@ namespace {
 using rostview_testing::class_tree;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+TEST(TextTable, ReleaseEmptiesEveryEntryAndGivesItsMemoryBack) {
+    text_table table;
+    for (auto& text : table)
+        text = std::string(200, 'x');
+    text_table_release(table);
+    for (const auto& text : table) {
+        EXPECT_TRUE(text.empty());
+        EXPECT_LT(text.capacity(), 200u);
+    }
+}
 
 TEST(DescriptionFromData, SkipsTwoBytesAndEndsAtCaretOrBeforeTheLastByte) {
     struct description_case {

@@ -104,6 +104,8 @@ run "g++" 1000 "${install[@]}" build test
 check "$case: status" 1 "$status"
 check "$case: stdout" "" "$out"
 check "$case: the list" "  cmake gtest" "$(sed -n 2p "$work/err")"
+check "$case: the way" "Install them (as root: apt-get install cmake gtest) and run this again." \
+  "$(sed -n 3p "$work/err")"
 check "$case: calls" "" "$calls"
 
 case="run-tests with no way to install stops before any build"
