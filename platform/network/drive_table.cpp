@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/dos/unique_fd.h"
 
@@ -73,11 +74,11 @@ table_line parse_line(std::string raw) {
 
 enum class read_result : unsigned char { ok, missing, failed };
 
-read_result read_file(const std::string& path, std::string& content) {
+// The file's content and the status of what was read.
+read_result read_file(const std::string& path, std::string& content, struct stat& st) {
     if (path.empty()) return read_result::missing;
     unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd) return errno == ENOENT ? read_result::missing : read_result::failed;
-    struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return read_result::failed;
     content.clear();
     std::array<char, 4096> chunk;
@@ -141,6 +142,60 @@ std::string parent_dir(const std::string& path) {
     return ok;
 }
 
+// The mappings in letter order, one per letter (the last line counts).
+std::vector<drive_mapping> mappings_of(const std::vector<table_line>& lines) {
+    std::array<const std::string*, 26> by_letter{};
+    for (const auto& line : lines)
+        if (line.what == table_line::kind::mapping)
+            by_letter[static_cast<std::size_t>(line.mapping.letter - 'A')] = &line.mapping.target;
+    std::vector<drive_mapping> table;
+    for (std::size_t i = 0; i < by_letter.size(); ++i)
+        if (by_letter[i]) table.push_back({static_cast<char>('A' + i), *by_letter[i]});
+    return table;
+}
+
+// The table as last read and the status of the file it came from. Path
+// resolution asks for a drive's target at every call on a drive path, so
+// the file is parsed again only when its name, device, inode, size or time
+// of change differ. A file changed less than `racy_seconds` before it was
+// read is read again at the next call: an edit in place within the same
+// tick of the file system's clock, keeping the size, changes none of these.
+struct table_cache {
+    bool valid = false;
+    std::string path;
+    struct stat st {};
+    std::vector<drive_mapping> table;
+};
+constexpr std::time_t racy_seconds = 2;
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The current table; nullptr when it cannot be read or parsed.
+const std::vector<drive_mapping>* current_table() {
+    static table_cache cache;
+    static const std::vector<drive_mapping> empty;
+    const std::string path = drive_table_path();
+    struct stat st;
+    if (path.empty()) return &empty;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? &empty : nullptr;
+    if (cache.valid && cache.path == path && same_file(cache.st, st)) return &cache.table;
+
+    cache.valid = false;
+    std::string content;
+    const auto result = read_file(path, content, st);
+    if (result == read_result::missing) return &empty;
+    std::vector<table_line> lines;
+    if (result == read_result::failed || !parse_table(content, lines)) return nullptr;
+    cache.table = mappings_of(lines);
+    cache.path = path;
+    cache.st = st;
+    cache.valid = st.st_mtim.tv_sec < std::time(nullptr) - racy_seconds;
+    return &cache.table;
+}
+
 } // namespace
 
 std::string drive_table_path() {
@@ -161,28 +216,17 @@ std::string drive_table_path() {
 }
 
 std::optional<std::vector<drive_mapping>> drive_table_read() {
-    std::string content;
-    auto result = read_file(drive_table_path(), content);
-    if (result == read_result::failed) return std::nullopt;
-    std::vector<table_line> lines;
-    if (result == read_result::ok && !parse_table(content, lines)) return std::nullopt;
-
-    std::array<std::optional<std::string>, 26> by_letter;
-    for (auto& line : lines)
-        if (line.what == table_line::kind::mapping)
-            by_letter[line.mapping.letter - 'A'] = line.mapping.target;
-    std::vector<drive_mapping> table;
-    for (std::size_t i = 0; i < by_letter.size(); ++i)
-        if (by_letter[i]) table.push_back({static_cast<char>('A' + i), *by_letter[i]});
-    return table;
+    const std::vector<drive_mapping>* table = current_table();
+    if (!table) return std::nullopt;
+    return *table;
 }
 
 std::optional<std::string> drive_table_lookup(char letter) {
     char wanted = letter_upper(letter);
     if (!wanted) return std::nullopt;
-    auto table = drive_table_read();
+    const std::vector<drive_mapping>* table = current_table();
     if (!table) return std::nullopt;
-    for (auto& mapping : *table)
+    for (const auto& mapping : *table)
         if (mapping.letter == wanted) return mapping.target;
     return std::nullopt;
 }
@@ -200,7 +244,8 @@ bool drive_table_update(char letter, std::optional<std::string_view> target) {
         if (errno != EINTR) return false;
 
     std::string content;
-    auto result = read_file(path, content);
+    struct stat st;
+    auto result = read_file(path, content, st);
     if (result == read_result::failed) return false;
     std::vector<table_line> lines;
     if (result == read_result::ok && !parse_table(content, lines)) return false;
@@ -222,8 +267,6 @@ bool drive_table_update(char letter, std::optional<std::string_view> target) {
         updated += new_line;
     }
 
-    mode_t mode = 0644;
-    struct stat st;
-    if (result == read_result::ok && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    const mode_t mode = result == read_result::ok ? st.st_mode & 07777 : 0644;
     return replace_file(path, updated, mode);
 }

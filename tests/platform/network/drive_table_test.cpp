@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/network/drive_table.h"
@@ -65,6 +69,68 @@ TEST_F(DriveTable, MissingIsEmptyAndUnusableIsNothing) {
     std::filesystem::remove(tmp.path() / "state/nw/drives");
     tmp.mkdir("state/nw/drives");
     EXPECT_FALSE(drive_table_read());
+}
+
+// The table is kept between calls, and every change a user or another
+// program makes to the file is seen at the next call. Each row starts from
+// a table written an hour ago (old enough to be kept), or just now, and read.
+TEST_F(DriveTable, EveryChangeOfTheFileIsSeenAtTheNextCall) {
+    namespace fs = std::filesystem;
+    const fs::path file = tmp.path() / "state/nw/drives";
+    const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::file_time_type written; // the time of the table as read first
+    struct row {
+        const char* change;
+        std::function<void()> make;
+        std::optional<std::string> p; // what P: is afterwards
+        bool readable;
+        bool fresh = false; // the table was written just now, not an hour ago
+    };
+    const row rows[] = {
+        {"edited in place just now, same size",
+         [&] { tmp.write("state/nw/drives", "P: SYS:BBB\n"); }, "SYS:BBB", true},
+        {"written just now and edited in place within the same tick of the clock",
+         [&] {
+             tmp.write("state/nw/drives", "P: SYS:BBB\n");
+             fs::last_write_time(file, written);
+         },
+         "SYS:BBB", true, true},
+        {"edited in place, same size, another old time",
+         [&] {
+             tmp.write("state/nw/drives", "P: SYS:BBB\n");
+             fs::last_write_time(file, an_hour_ago - std::chrono::minutes(1));
+         },
+         "SYS:BBB", true},
+        {"edited in place, longer, the same old time",
+         [&] {
+             tmp.write("state/nw/drives", "P: SYS:AAAA\n");
+             fs::last_write_time(file, an_hour_ago);
+         },
+         "SYS:AAAA", true},
+        {"replaced by the shell", [&] { ASSERT_TRUE(drive_table_update('P', "SYS:CCC")); },
+         "SYS:CCC", true},
+        {"removed", [&] { fs::remove(file); }, std::nullopt, true},
+        {"another file named",
+         [&] {
+             tmp.write("other", "P: /home/t9\n");
+             ::setenv("NW_DRIVES", (tmp.str() + "/other").c_str(), 1);
+         },
+         "/home/t9", true},
+        {"made unusable", [&] { tmp.write("state/nw/drives", "P SYS:AAA\n"); }, std::nullopt,
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.change);
+        ::setenv("NW_DRIVES", file.c_str(), 1); // the fixture puts the setting back
+        tmp.write("state/nw/drives", "P: SYS:AAA\n");
+        if (!r.fresh) fs::last_write_time(file, an_hour_ago);
+        written = fs::last_write_time(file);
+        ASSERT_EQ(drive_table_lookup('P'), "SYS:AAA");
+        ASSERT_EQ(drive_table_lookup('P'), "SYS:AAA");
+        r.make();
+        EXPECT_EQ(drive_table_lookup('P'), r.p);
+        EXPECT_EQ(drive_table_read().has_value(), r.readable);
+    }
 }
 
 TEST_F(DriveTable, UpdateCreatesTheTableAndItsDirectory) {
