@@ -6,10 +6,11 @@
 #   find DIR -type d -empty with a shell creating the files, and keepdirs /A;
 #   find DIR -name filler.@@@ -type f -size 0 -delete, and keepdirs /R;
 # keepdirs both with output to a file and on a terminal (a tmux pane of
-# 80 x 25 of its own). Every keepdirs /A must give the fillers find gave,
-# every /R must leave none. It ends with the median of each run, the ratio
-# keepdirs / find, the most memory keepdirs used on each tree and the load
-# average before and after.
+# 80 x 25 of its own), on the volume (/D=BENCH:), and once more with output
+# to a file on a drive mapped to it (/D=P:\, as IT staff type it). Every
+# keepdirs /A must give the fillers find gave, every /R must leave none. It
+# ends with the median of each run, the ratio keepdirs / find, the most
+# memory keepdirs used on each tree and the load average before and after.
 #
 #   bench/keepdirs_tree.sh [path/to/keepdirs] [rounds] [trees]
 #   trees: "20k 200k" (the default), or one of them
@@ -25,6 +26,8 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 tree="$work/vol"
 export NW_VOLUMES="BENCH=$tree"
+export NW_DRIVES="$work/drives"
+echo 'P: BENCH:' > "$NW_DRIVES"
 gnu_time=$(command -v /usr/bin/time || true)
 
 # 20 top directories of `inner` directories with 50 leaves each; every third
@@ -108,12 +111,16 @@ for size in $trees; do
         check "$expected" "keepdirs /A and find disagree"
         x=$(to_file /R /D=BENCH:); t[file_r]+="$x "; report "keepdirs /R, output to a file" "$x"
         check "" "keepdirs /R left fillers"
+        x=$(to_file /A '/D=P:\'); t[drive_a]+="$x "; report "keepdirs /A /D=P:\, to a file" "$x"
+        check "$expected" "keepdirs /A on P: and find disagree"
+        x=$(to_file /R '/D=P:\'); t[drive_r]+="$x "; report "keepdirs /R /D=P:\, to a file" "$x"
+        check "" "keepdirs /R on P: left fillers"
         x=$(on_tmux "'$bin' /A /D=BENCH:"); t[tmux_a]+="$x "; report "keepdirs /A, on tmux" "$x"
         check "$expected" "keepdirs /A on tmux and find disagree"
         x=$(on_tmux "'$bin' /R /D=BENCH:"); t[tmux_r]+="$x "; report "keepdirs /R, on tmux" "$x"
         check "" "keepdirs /R on tmux left fillers"
     done
-    for k in find_a find_r file_a file_r tmux_a tmux_r; do m[$k]=$(echo "${t[$k]}" | median); done
+    for k in find_a find_r file_a file_r drive_a drive_r tmux_a tmux_r; do m[$k]=$(echo "${t[$k]}" | median); done
     rss=$(sort -n "$work/rss" | tail -n 1)
     summary+=$(printf '\n%s (%s directories), medians of %s rounds; load %s at the end\n' "$size" "$dirs" "$rounds" "$(load)")
     summary+=$(printf '\n  %-22s %8s %14s %6s %14s %6s' job find "keepdirs file" ratio "keepdirs tmux" ratio)
@@ -122,6 +129,11 @@ for size in $trees; do
         summary+=$(printf '\n  %-22s %8s %14s %6s %14s %6s' "$name" "${m[find_$job]}" \
             "${m[file_$job]}" "$(ratio "${m[file_$job]}" "${m[find_$job]}")" \
             "${m[tmux_$job]}" "$(ratio "${m[tmux_$job]}" "${m[find_$job]}")")
+    done
+    for job in a r; do
+        name=$([ $job = a ] && echo "/A on /D=P:\\" || echo "/R on /D=P:\\")
+        summary+=$(printf '\n  %-22s %8s %14s %6s %14s %6s' "$name" "${m[find_$job]}" \
+            "${m[drive_$job]}" "$(ratio "${m[drive_$job]}" "${m[find_$job]}")" - -)
     done
     summary+=$(printf '\n  keepdirs most memory: %s KiB\n' "${rss:-unknown (no /usr/bin/time)}")
     unset t
