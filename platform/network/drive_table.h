@@ -23,7 +23,10 @@ std::string drive_table_path();
 // The mappings in letter order, one per letter (of several lines for one
 // letter the last counts). A missing file is an empty table; a file that
 // cannot be read, a directory, or one with a line that is neither a comment
-// nor a valid mapping gives nullopt.
+// nor a valid mapping gives nullopt. Each call looks at the file: the
+// table parsed last is given again only while the file's name, device,
+// inode, size and modification time are those it was read with, and not
+// when it had been changed less than two seconds before that read.
 std::optional<std::vector<drive_mapping>> drive_table_read();
 
 // The mapping of `letter` (either case) in the current table; nullopt when
