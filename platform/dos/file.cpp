@@ -95,6 +95,15 @@ bool dos_file_kind(mode_t mode) {
     return S_ISREG(mode) || S_ISCHR(mode);
 }
 
+// openat, made again when a signal interrupts it.
+int open_retrying(int dir, const std::string& name, int flags) {
+    int fd;
+    do
+        fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Opens `name` in directory `dir` with `flags` into the lowest free handle.
 // The open does not wait (a FIFO found where a file was named would block
 // it for good); what it opened is checked and then read and written as usual.
@@ -105,10 +114,12 @@ bool dos_file_kind(mode_t mode) {
     for (int h = 3; h < dos_handle_count && free_handle < 0; ++h)
         if (!table[h].open) free_handle = h;
     if (free_handle < 0) return dos_err_too_many_open_files;
-    int fd;
-    do
-        fd = ::openat(dir, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    while (fd < 0 && errno == EINTR);
+    // O_NONBLOCK keeps a FIFO from holding the open until its other end
+    // comes. Such an open fails with EWOULDBLOCK only where another program's
+    // lease (a file server's oplock) must first be broken: that one is made
+    // again the ordinary way, to wait for the holder as any program does.
+    int fd = open_retrying(dir, name, flags | O_NONBLOCK);
+    if (fd < 0 && errno == EWOULDBLOCK) fd = open_retrying(dir, name, flags);
     if (fd < 0) return dos_error_from_errno(errno, call);
     unique_fd opened(fd);
     struct stat st;

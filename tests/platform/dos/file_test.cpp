@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -287,6 +292,41 @@ TEST_F(DosFile, FifoIsRefusedWithoutWaiting) {
     EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(host("sys/d/pipe"))));
     EXPECT_TRUE(std::filesystem::is_symlink(host("sys/d/link")));
     EXPECT_TRUE(std::filesystem::is_fifo(host("outside/pipe")));
+}
+
+// A file that another program holds under a lease (as a file server holds
+// an oplocked file) opens once the holder has given the lease up, as it
+// would for any program: the open that must not wait for a FIFO still waits
+// for a lease to be broken.
+TEST_F(DosFile, OpenWaitsForAnotherProgramsLeaseToBeBroken) {
+    tmp.write("sys/d/leased.txt", "class list");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    sigset_t lease_break;
+    sigemptyset(&lease_break);
+    sigaddset(&lease_break, SIGIO);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // The holder: a read lease, given up when the kernel says a writer waits.
+        sigprocmask(SIG_BLOCK, &lease_break, nullptr);
+        const int fd = open(host("sys/d/leased.txt").c_str(), O_RDONLY);
+        const char ok = fd >= 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1 || ok != 'y') _exit(1);
+        int signal_number = 0;
+        sigwait(&lease_break, &signal_number);
+        _exit(fcntl(fd, F_SETLEASE, F_UNLCK) == 0 ? 0 : 1);
+    }
+    close(ready[1]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(ok, 'y') << "the holder could not take its lease";
+    int handle = -1;
+    EXPECT_EQ(dos_open("SYS:D\\LEASED.TXT", dos_access::write, dos_mode::binary, handle), dos_ok);
+    int status = -1;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lease was not broken";
 }
 
 TEST_F(DosFile, HandlesRunOutAndAreReused) {
