@@ -54,6 +54,31 @@ struct text_field {
     std::string text() const { return buffer.data(); }
 };
 
+// The Print/Save dialog's choice ring on row 13: two fields of 18 cells,
+// each the other's next and previous choice, with their own texts.
+struct choice_ring {
+    char print_text[19] = " Print the Report ";
+    char save_text[19] = "  Save to a File  ";
+    input_field print{};
+    input_field save{};
+
+    choice_ring() {
+        for (input_field* f : {&print, &save}) {
+            f->row = 13;
+            f->column = field_column;
+            f->width = 18;
+            f->max_length = 18;
+            f->allowed = allowed.c_str();
+        }
+        print.text = print_text;
+        save.text = save_text;
+        print.next_choice = print.prev_choice = &save;
+        save.next_choice = save.prev_choice = &print;
+    }
+    choice_ring(const choice_ring&) = delete;
+    choice_ring& operator=(const choice_ring&) = delete;
+};
+
 class FieldEditor : public ::testing::Test {
   protected:
     void SetUp() override { reset(false); }
@@ -201,8 +226,6 @@ TEST_F(FieldEditor, F10EndsTheFormWithItsKeyValue) {
 }
 
 TEST_F(FieldEditor, ChoiceRingOfTwo) {
-    char print_text[] = " Print the Report ";
-    char save_text[] = "  Save to a File  ";
     struct choice_case {
         const char* name;
         std::vector<uint16_t> keys;
@@ -224,28 +247,18 @@ TEST_F(FieldEditor, ChoiceRingOfTwo) {
     for (const choice_case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        input_field print{};
-        input_field save{};
-        for (input_field* f : {&print, &save}) {
-            f->row = 13;
-            f->column = field_column;
-            f->width = 18;
-            f->max_length = 18;
-            f->allowed = allowed.c_str();
-            f->help_file = "";
-        }
-        print.text = print_text;
-        save.text = save_text;
-        print.next_choice = print.prev_choice = &save;
-        save.next_choice = save.prev_choice = &print;
+        choice_ring ring;
+        input_field& print = ring.print;
+        input_field& save = ring.save;
+        print.help_file = save.help_file = "";
         EXPECT_EQ(run(&print, c.keys + std::vector<uint16_t>{bios::f10}), 0x4400);
         input_field* expected = c.save_chosen ? &save : &print;
         EXPECT_EQ(form_first, expected);
         EXPECT_EQ(script->before_last().text(13, 29, 20), "[" + std::string(expected->text) + "]");
         EXPECT_TRUE(script->before_last().cursor.hidden);
         EXPECT_EQ(tones_sounded(), c.tones);
-        EXPECT_STREQ(print_text, " Print the Report ");
-        EXPECT_STREQ(save_text, "  Save to a File  ");
+        EXPECT_STREQ(ring.print_text, " Print the Report ");
+        EXPECT_STREQ(ring.save_text, "  Save to a File  ");
     }
 }
 
@@ -258,21 +271,9 @@ TEST_F(FieldEditor, RefusedCharactersAfterFFhNeverEndTheField) {
 }
 
 TEST_F(FieldEditor, AChoiceTakesItsPlaceInTheChain) {
-    char print_text[] = " Print the Report ";
-    char save_text[] = "  Save to a File  ";
-    input_field print{};
-    input_field save{};
-    for (input_field* f : {&print, &save}) {
-        f->row = 13;
-        f->column = field_column;
-        f->width = 18;
-        f->max_length = 18;
-        f->allowed = allowed.c_str();
-    }
-    print.text = print_text;
-    save.text = save_text;
-    print.next_choice = print.prev_choice = &save;
-    save.next_choice = save.prev_choice = &print;
+    choice_ring ring;
+    input_field& print = ring.print;
+    input_field& save = ring.save;
     text_field name(9, 38, 38, "H:");
     print.next_field = &name.field;
     name.field.prev_field = &print;
