@@ -14,7 +14,25 @@ constexpr std::size_t reclen_offset = 16;
 constexpr std::size_t type_offset = 18;
 constexpr std::size_t name_offset = 19;
 
+// Blocks given back and not yet taken again: as many as a deep walk holds
+// at once. Plain data, so that it stands until the last block goes at exit.
+constexpr std::size_t spare_limit = 32;
+char* spare[spare_limit];
+std::size_t spare_count = 0;
+
 } // namespace
+
+void dir_block_release::operator()(char* data) const {
+    if (spare_count < spare_limit)
+        spare[spare_count++] = data;
+    else
+        delete[] data;
+}
+
+std::unique_ptr<char[], dir_block_release> dir_block_memory() {
+    char* data = spare_count > 0 ? spare[--spare_count] : new char[dir_block_size];
+    return std::unique_ptr<char[], dir_block_release>(data);
+}
 
 int dir_block_read(int fd, dir_block& block, bool& more) {
     block.length = 0;

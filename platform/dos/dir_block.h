@@ -13,8 +13,15 @@
 
 inline constexpr std::size_t dir_block_size = 32768;
 
+// A block's memory goes back to a small store when the block goes, for the
+// next search to take: a walk starts and ends one search per directory.
+struct dir_block_release {
+    void operator()(char* data) const;
+};
+std::unique_ptr<char[], dir_block_release> dir_block_memory();
+
 struct dir_block {
-    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(dir_block_size);
+    std::unique_ptr<char[], dir_block_release> data = dir_block_memory();
     std::size_t length = 0;
     std::size_t pos = 0;
 };

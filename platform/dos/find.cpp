@@ -41,7 +41,7 @@ std::uint8_t attributes_of(const struct stat& st, std::string_view name, bool li
 }
 
 // DOS packs dates from 1980 to 2107; times outside are clamped to the ends.
-void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
+void pack_local_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
     std::tm local{};
     if (!::localtime_r(&when, &local) || local.tm_year < 80) {
         time = 0;
@@ -57,6 +57,22 @@ void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
                                       (local.tm_sec / 2));
     date = static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
                                       local.tm_mday);
+}
+
+// The entries of one directory were mostly written in a few seconds of each
+// other, so the conversion of the last time is kept and used again for the
+// same second.
+void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
+    static bool known = false;
+    static std::time_t last_when = 0;
+    static std::uint16_t last_time = 0, last_date = 0;
+    if (!known || when != last_when) {
+        pack_local_time(when, last_time, last_date);
+        last_when = when;
+        known = true;
+    }
+    time = last_time;
+    date = last_date;
 }
 
 dos_dir_entry entry_of(const struct stat& st, std::string name, bool link) {
@@ -246,6 +262,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     if (attribute_mask == attr_volume) return dos_err_no_more_files;
 
     auto s = std::unique_ptr<dos_search_state, dos_search_end>(new dos_search_state);
+    s->ready.reserve(8);
     s->anchor.fd = std::move(dir);
     s->rewind = rewind;
     s->pattern = std::string(name_pattern);

@@ -166,11 +166,10 @@ bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std
                    const std::string& root) {
     const dos_clean_path& where = anchor.where;
     if (where.kind != clean.kind || where.components.size() > count) return false;
-    if (anchor.root != root) return false;
-    if (!names_equal_nocase(where.root_name, clean.root_name)) return false;
-    for (std::size_t i = 0; i < where.components.size(); ++i)
+    // From the innermost component out: paths of one walk differ there first.
+    for (std::size_t i = where.components.size(); i-- > 0;)
         if (where.components[i] != clean.components[i]) return false;
-    return true;
+    return names_equal_nocase(where.root_name, clean.root_name) && anchor.root == root;
 }
 
 search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
@@ -296,6 +295,13 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
         out.kind = (!rest.empty() && is_separator(rest[0])) ? dos_root_kind::host_absolute
                                                             : dos_root_kind::host_relative;
     }
+
+    // One allocation for the component list: a path has at most one more
+    // component than separators.
+    std::size_t separators = 0;
+    for (char c : rest)
+        separators += is_separator(c) ? 1 : 0;
+    out.components.reserve(separators + 1);
 
     std::size_t pos = 0;
     while (pos <= rest.size()) {
