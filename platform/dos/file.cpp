@@ -33,6 +33,14 @@ struct open_file {
     unique_fd owned;
     dos_access access = dos_access::read;
     dos_mode mode = dos_mode::binary;
+    // A file opened for reading is opened on the host when first read,
+    // positioned or tested: until then `host_fd` is -1 and the handle holds
+    // the file's DOS path and the status its open found.
+    bool deferred = false;
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0; // the length at the open, as the directory entry gave it
     bool end_mark = false; // text mode reached a 1Ah byte
     std::string ahead;     // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;
@@ -104,16 +112,11 @@ int open_retrying(int dir, const std::string& name, int flags) {
     return fd;
 }
 
-// Opens `name` in directory `dir` with `flags` into the lowest free handle.
-// The open does not wait (a FIFO found where a file was named would block
-// it for good); what it opened is checked and then read and written as usual.
-[[nodiscard]] int take_handle(int dir, const std::string& name, int flags, dos_access access,
-                              dos_mode mode, host_call call, int& handle) {
-    auto& table = handles();
-    int free_handle = -1;
-    for (int h = 3; h < dos_handle_count && free_handle < 0; ++h)
-        if (!table[h].open) free_handle = h;
-    if (free_handle < 0) return dos_err_too_many_open_files;
+// Opens `name` in directory `dir` with `flags`. The open does not wait (a
+// FIFO found where a file was named would block it for good); what it
+// opened is checked to be a file or character device.
+[[nodiscard]] int open_host(int dir, const std::string& name, int flags, host_call call,
+                            unique_fd& out, struct stat& st) {
     // O_NONBLOCK keeps a FIFO from holding the open until its other end
     // comes. Such an open fails with EWOULDBLOCK only where another program's
     // lease (a file server's oplock) must first be broken: that one is made
@@ -122,20 +125,96 @@ int open_retrying(int dir, const std::string& name, int flags) {
     if (fd < 0 && errno == EWOULDBLOCK) fd = open_retrying(dir, name, flags);
     if (fd < 0) return dos_error_from_errno(errno, call);
     unique_fd opened(fd);
-    struct stat st;
     if (::fstat(fd, &st) != 0) return dos_error_from_errno(errno, call);
     if (!dos_file_kind(st.st_mode)) return dos_err_access_denied;
-    // F_SETFL takes the status flags alone; the access mode and O_CREAT in
-    // `flags` are ignored, so this clears O_NONBLOCK and nothing else.
-    if (::fcntl(fd, F_SETFL, flags) != 0) return dos_error_from_errno(errno, call);
-    open_file& file = table[free_handle];
-    file.owned = std::move(opened);
-    file.host_fd = fd;
-    file.open = true;
-    file.access = access;
-    file.mode = mode;
-    file.drop_ahead();
-    handle = free_handle;
+    // O_NONBLOCK changes nothing on a regular file. Elsewhere it is cleared:
+    // F_SETFL takes the status flags alone (the access mode and O_CREAT in
+    // `flags` are ignored), so this clears O_NONBLOCK and nothing else.
+    if (!S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags) != 0)
+        return dos_error_from_errno(errno, call);
+    out = std::move(opened);
+    return dos_ok;
+}
+
+// The lowest free file handle, made ready for a file; -1 when none is free.
+open_file* free_handle(int& handle) {
+    auto& table = handles();
+    for (int h = 3; h < dos_handle_count; ++h) {
+        if (table[h].open) continue;
+        open_file& file = table[h];
+        file = open_file{};
+        handle = h;
+        return &file;
+    }
+    return nullptr;
+}
+
+// Opens `name` in directory `dir` with `flags` into the lowest free handle.
+[[nodiscard]] int take_handle(int dir, const std::string& name, int flags, dos_access access,
+                              dos_mode mode, host_call call, int& handle) {
+    int free = -1;
+    open_file* file = free_handle(free);
+    if (!file) return dos_err_too_many_open_files;
+    unique_fd opened;
+    struct stat st;
+    if (int err = open_host(dir, name, flags, call, opened, st)) return err;
+    file->host_fd = opened.get();
+    file->owned = std::move(opened);
+    file->open = true;
+    file->access = access;
+    file->mode = mode;
+    handle = free;
+    return dos_ok;
+}
+
+// Whether the user may read the file `where` names, as its open would
+// find: the owner by the owner's bits, anyone else as the host decides.
+[[nodiscard]] int may_read(const host_resolution& where) {
+    static const uid_t user = ::geteuid();
+    if (where.st.st_uid == user && (where.st.st_mode & S_IRUSR)) return dos_ok;
+    if (::faccessat(where.dir.fd, where.name.c_str(), R_OK, AT_EACCESS) == 0) return dos_ok;
+    return dos_error_from_errno(errno, host_call::lookup);
+}
+
+// Opening a file for reading: the handle takes the file's status now and
+// opens the host file when it is first used (ensure_open). A program that
+// only asks for the length and closes again never opens it on the host.
+[[nodiscard]] int take_deferred_handle(const host_resolution& where, std::string_view path,
+                                       dos_mode mode, int& handle) {
+    if (int err = may_read(where)) return err;
+    int free = -1;
+    open_file* file = free_handle(free);
+    if (!file) return dos_err_too_many_open_files;
+    file->open = true;
+    file->deferred = true;
+    file->access = dos_access::read;
+    file->mode = mode;
+    file->path = std::string(path);
+    file->dev = where.st.st_dev;
+    file->ino = where.st.st_ino;
+    file->size = where.st.st_size;
+    handle = free;
+    return dos_ok;
+}
+
+// Opens the host file of a deferred handle: its path is resolved again and
+// must lead to the file the open found, else the handle's file has gone
+// (2). Other errors are those of an open.
+[[nodiscard]] int ensure_open(open_file& f) {
+    if (!f.deferred) return dos_ok;
+    host_resolution where;
+    if (int err = dos_resolve(f.path, where)) return err;
+    if (!where.exists || where.st.st_dev != f.dev || where.st.st_ino != f.ino)
+        return dos_err_file_not_found;
+    unique_fd opened;
+    struct stat st;
+    if (int err = open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st))
+        return err;
+    if (st.st_dev != f.dev || st.st_ino != f.ino) return dos_err_file_not_found;
+    f.host_fd = opened.get();
+    f.owned = std::move(opened);
+    f.deferred = false;
+    f.path.clear();
     return dos_ok;
 }
 
@@ -252,6 +331,8 @@ int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handl
     if (!where.exists) return dos_err_file_not_found;
     if (!dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (access != dos_access::read && read_only_file(where)) return dos_err_access_denied;
+    if (access == dos_access::read && S_ISREG(where.st.st_mode))
+        return take_deferred_handle(where, path, mode, handle);
     return take_handle(where.dir.fd, where.name, open_flags(access), access, mode,
                        host_call::lookup, handle);
 }
@@ -281,6 +362,7 @@ int dos_read(int handle, std::span<char> buffer, std::size_t& done) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
     if (!can_read(*f)) return dos_err_access_denied;
+    if (int err = ensure_open(*f)) return err;
     return f->mode == dos_mode::text ? read_text(*f, buffer, done) : read_binary(*f, buffer, done);
 }
 
@@ -334,6 +416,8 @@ int dos_close(int handle) {
     int err = result != 0 ? dos_error_from_errno(errno, host_call::write) : dos_ok;
     f->open = false;
     f->host_fd = -1;
+    f->deferred = false;
+    f->path.clear();
     f->drop_ahead();
     return err;
 }
@@ -358,7 +442,10 @@ int dos_file_length(int handle, std::uint32_t& length) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
     struct stat st;
-    if (::fstat(f->host_fd, &st) != 0) return dos_error_from_errno(errno, host_call::read);
+    if (f->deferred)
+        st.st_size = f->size;
+    else if (::fstat(f->host_fd, &st) != 0)
+        return dos_error_from_errno(errno, host_call::read);
     length = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
     return dos_ok;
 }
@@ -366,6 +453,7 @@ int dos_file_length(int handle, std::uint32_t& length) {
 int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& position) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
+    if (int err = ensure_open(*f)) return err;
     int whence = origin == dos_origin::start     ? SEEK_SET
                  : origin == dos_origin::current ? SEEK_CUR
                                                  : SEEK_END;
@@ -381,6 +469,7 @@ int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& 
 int dos_eof(int handle, bool& at_end) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
+    if (int err = ensure_open(*f)) return err;
     if (f->end_mark) {
         at_end = true;
     } else if (f->ahead_left() > 0) {
@@ -432,6 +521,7 @@ int dos_device_info(int handle, std::uint16_t& info) {
     info = 0;
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
+    if (f->deferred) return dos_ok; // a file, found so at its open
     struct stat st;
     if (::fstat(f->host_fd, &st) != 0) return dos_error_from_errno(errno, host_call::lookup);
     if (S_ISCHR(st.st_mode)) {

@@ -129,6 +129,7 @@ struct dos_search_state {
     std::string given_first; // the pattern's own spelling, given before the listing
     dir_block block;
     bool rewind = false;        // the handle must go back to the start before the first block
+    bool reading = false;       // the first block has been read
     bool more = true;           // the directory may hold entries beyond the block
     bool colon_spelled = false; // a name holding ":" joined to the directory names it again
     std::vector<dos_dir_entry> ready;
@@ -180,7 +181,15 @@ void offer(dos_search_state& s, std::string_view name, const struct stat& st, bo
 // Reads the next block of the directory and adds its entries to those
 // ready. An entry that vanished or is a dangling link since the listing is
 // passed over; a directory that can no longer be read ends the search.
+//
+// Every name read goes into the anchor's name set, which holds all the
+// directory's names once the last block is read without error.
 void take_block(dos_search_state& s) {
+    if (!s.reading) {
+        s.reading = true;
+        s.anchor.names = dir_name_set{};
+        s.anchor.names_whole = false;
+    }
     if (s.rewind) {
         s.rewind = false;
         if (::lseek(s.anchor.fd.get(), 0, SEEK_SET) != 0) {
@@ -189,11 +198,12 @@ void take_block(dos_search_state& s) {
         }
     }
     if (dir_block_read(s.anchor.fd.get(), s.block, s.more) != 0) return;
+    if (!s.more) s.anchor.names_whole = true;
     dir_item item;
     while (dir_block_next(s.block, item)) {
-        if (item.name == "." || item.name == ".." || item.name == s.given_first ||
-            !may_admit(s, item.name, item.type))
-            continue;
+        if (item.name == "." || item.name == "..") continue;
+        s.anchor.names.add(item.name);
+        if (item.name == s.given_first || !may_admit(s, item.name, item.type)) continue;
         std::string name(item.name);
         struct stat st;
         if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -203,14 +213,28 @@ void take_block(dos_search_state& s) {
     }
 }
 
+// Whether the pattern is a name without wildcards that a DOS path spells.
+bool single_name(const dos_search_state& s) {
+    const std::string& name = s.pattern;
+    return !dos_has_wildcard(name) && name != "." && name != ".." && spelled_back(s, name);
+}
+
+// Whether a search for a single name is sure to find nothing without
+// looking: an earlier search read every name of the directory, none of them
+// has the key of this one, and the directory is unchanged since before that
+// reading (one status call instead of reading the directory again).
+bool known_absent(const dos_search_state& s) {
+    return single_name(s) && s.anchor.names_whole && !s.anchor.names.may_hold(s.pattern) &&
+           dir_stamp_holds(s.anchor.fd.get(), s.anchor.stamp);
+}
+
 // A pattern without wildcards first looks for its own spelling, which is
 // what the same name opens: when that entry is there and the mask admits
 // it, it is the first match and the directory need not be read unless the
 // search goes on (to other spellings of the name). True when it was taken.
 bool take_own_spelling(dos_search_state& s) {
     const std::string& name = s.pattern;
-    if (dos_has_wildcard(name) || name == "." || name == ".." || !spelled_back(s, name))
-        return false;
+    if (!single_name(s)) return false;
     struct stat st;
     if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     const bool link = S_ISLNK(st.st_mode);
@@ -226,6 +250,7 @@ void take_dots(dos_search_state& s) {
     const bool dot = may_admit(s, ".", DT_DIR), dot_dot = may_admit(s, "..", DT_DIR);
     struct stat st;
     if ((!dot && !dot_dot) || ::fstat(s.anchor.fd.get(), &st) != 0) return;
+    s.anchor.stamp = dir_stamp_of(s.anchor.fd.get(), st);
     s.anchor.identified = true;
     s.anchor.dev = st.st_dev;
     s.anchor.ino = st.st_ino;
@@ -273,13 +298,24 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->anchor.host_path = std::move(where.path);
     s->anchor.root = std::move(where.root);
     s->anchor.is_root = where.is_root;
-    if (rewind && lender->identified) {
-        s->anchor.identified = true; // the handle taken over is that directory's
+    static std::uint64_t searches = 0;
+    s->anchor.id = ++searches;
+    s->anchor.parent_id = where.parent_id;
+    if (rewind) {
+        // The handle taken over is that directory's, with what its search
+        // learnt of it.
+        s->anchor.identified = lender->identified;
         s->anchor.dev = lender->dev;
         s->anchor.ino = lender->ino;
+        s->anchor.stamp = lender->stamp;
+        s->anchor.names = lender->names;
+        s->anchor.names_whole = lender->names_whole;
     }
     if (!s->anchor.is_root) take_dots(*s);
-    if (!take_own_spelling(*s)) take_block(*s);
+    if (known_absent(*s))
+        s->more = false;
+    else if (!take_own_spelling(*s))
+        take_block(*s);
     if (&record != &default_dta) anchor_register(s->anchor);
     record.search = std::move(s);
     return dos_find_next();

@@ -191,6 +191,8 @@ bool still_there(search_anchor& anchor) {
     if (depth == 0) return false;
     search_anchor* above = innermost_anchor(anchor.where, depth - 1, anchor.root);
     if (!above || above->where.components.size() != depth - 1 || !still_there(*above)) return false;
+    if (anchor.parent_id == above->id && dir_stamp_holds(above->fd.get(), above->stamp))
+        return true;
     struct stat st;
     if (!anchor.identified) {
         if (::fstat(anchor.fd.get(), &st) != 0) return false;
@@ -335,7 +337,11 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
         out.path = anchor->host_path;
         const std::size_t from = anchor->where.components.size();
         out.is_root = anchor->is_root && from == count;
-        return walk_dirs(out, clean.components, from, count, false);
+        const std::uint64_t parent =
+            from == count ? anchor->parent_id : from + 1 == count ? anchor->id : 0;
+        if (int err = walk_dirs(out, clean.components, from, count, false)) return err;
+        out.parent_id = parent;
+        return dos_ok;
     }
     if (int err = open_root(clean, out, true)) return err;
     out.root = anchors ? std::move(root) : root_target(clean);

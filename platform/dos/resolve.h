@@ -23,10 +23,12 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dir_stamp.h"
 #include "platform/dos/unique_fd.h"
 
 // Whether the host path names a directory (following links).
@@ -54,7 +56,9 @@ struct dos_clean_path {
 // the handle of an ended search is lent only after checking that its name,
 // looked up in the directory above it (itself lent by a search), still
 // leads to the same device and inode, so a directory renamed or replaced
-// since is never taken for it.
+// since is never taken for it. Where the handle was found by its name in the
+// directory of the search above, and that directory is unchanged since
+// before (dir_stamp.h), the name cannot lead elsewhere and is not looked up.
 struct search_anchor {
     dos_clean_path where;    // the directory as the search named it
     std::string root;        // what its volume or drive stood for then (see host_dir)
@@ -65,6 +69,11 @@ struct search_anchor {
     bool identified = false; // dev and ino below are known
     dev_t dev = 0;
     ino_t ino = 0;
+    std::uint64_t id = 0;        // this search's own number, never used again
+    std::uint64_t parent_id = 0; // the search whose directory the handle was found in by name
+    dir_stamp stamp;             // the directory before its entries were read
+    dir_name_set names;          // the names read, when `names_whole`: all of them
+    bool names_whole = false;
     search_anchor* prev = nullptr;
     search_anchor* next = nullptr;
 };
@@ -82,6 +91,7 @@ struct host_dir {
     std::string path;                // its host path
     bool is_root = false;            // the root of a volume, a drive or the host
     std::string root; // the volume's directory or the drive's target as set when resolved
+    std::uint64_t parent_id = 0; // the search in whose directory `fd` was found by name, if any
 };
 
 // Opens the directory that the first `count` components of `clean` name.

@@ -1,0 +1,105 @@
+#include "platform/dos/dir_stamp.h"
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+#include <ctime>
+
+namespace {
+
+// How old a ctime must be, in seconds, before a later change is sure to set
+// another one: FAT keeps times to two seconds; one more for the coarse clock.
+constexpr std::time_t settled_seconds = 3;
+
+constexpr unsigned long f2fs_magic = 0xF2F52010;
+
+bool keeps_ctime(long type) {
+    switch (static_cast<unsigned long>(type)) {
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case f2fs_magic: return true;
+    default: return false;
+    }
+}
+
+// Whether the file system of `fd` (device `dev`) keeps ctime. Asked once a
+// device: a walk stays on a few.
+bool device_keeps_ctime(int fd, dev_t dev) {
+    struct known {
+        dev_t dev;
+        bool keeps;
+    };
+    static known seen[8];
+    static std::size_t count = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (seen[i].dev == dev) return seen[i].keeps;
+    struct statfs fs;
+    const bool keeps = ::fstatfs(fd, &fs) == 0 && keeps_ctime(fs.f_type);
+    seen[count % 8] = {dev, keeps};
+    if (count < 8) ++count;
+    return keeps;
+}
+
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+}
+
+// FNV-1a over the folded name part, a separator, and the folded extension.
+std::uint64_t name_key(std::string_view name) {
+    std::string_view base = name, extension;
+    if (name != "." && name != "..") {
+        auto dot = name.rfind('.');
+        if (dot != std::string_view::npos) {
+            base = name.substr(0, dot);
+            extension = name.substr(dot + 1);
+        }
+    }
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    auto mix = [&hash](char c) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3u;
+    };
+    for (char c : base)
+        mix(fold(c));
+    mix('\0');
+    for (char c : extension)
+        mix(fold(c));
+    return hash;
+}
+
+} // namespace
+
+dir_stamp dir_stamp_of(int fd, const struct stat& st) {
+    dir_stamp stamp;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return stamp;
+    stamp.ctime = st.st_ctim;
+    stamp.proves = st.st_ctim.tv_sec + settled_seconds < now.tv_sec &&
+                   device_keeps_ctime(fd, st.st_dev);
+    return stamp;
+}
+
+bool dir_stamp_holds(int fd, const dir_stamp& stamp) {
+    struct stat st;
+    return stamp.proves && ::fstat(fd, &st) == 0 && st.st_ctim.tv_sec == stamp.ctime.tv_sec &&
+           st.st_ctim.tv_nsec == stamp.ctime.tv_nsec;
+}
+
+void dir_name_set::add(std::string_view name) {
+    const std::uint64_t key = name_key(name);
+    for (unsigned shift : {0u, 16u}) {
+        const std::uint64_t bit = (key >> shift) % (bits.size() * 64);
+        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+bool dir_name_set::may_hold(std::string_view name) const {
+    const std::uint64_t key = name_key(name);
+    for (unsigned shift : {0u, 16u}) {
+        const std::uint64_t bit = (key >> shift) % (bits.size() * 64);
+        if (!(bits[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return false;
+    }
+    return true;
+}
