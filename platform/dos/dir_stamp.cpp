@@ -13,6 +13,8 @@ constexpr std::time_t settled_seconds = 3;
 
 constexpr unsigned long f2fs_magic = 0xF2F52010;
 
+std::int64_t clock_ahead = 0;
+
 bool keeps_ctime(long type) {
     switch (static_cast<unsigned long>(type)) {
     case EXT4_SUPER_MAGIC:
@@ -76,7 +78,7 @@ dir_stamp dir_stamp_of(int fd, const struct stat& st) {
     struct timespec now;
     if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return stamp;
     stamp.ctime = st.st_ctim;
-    stamp.proves = st.st_ctim.tv_sec + settled_seconds < now.tv_sec &&
+    stamp.proves = st.st_ctim.tv_sec + settled_seconds < now.tv_sec + clock_ahead &&
                    device_keeps_ctime(fd, st.st_dev);
     return stamp;
 }
@@ -85,6 +87,10 @@ bool dir_stamp_holds(int fd, const dir_stamp& stamp) {
     struct stat st;
     return stamp.proves && ::fstat(fd, &st) == 0 && st.st_ctim.tv_sec == stamp.ctime.tv_sec &&
            st.st_ctim.tv_nsec == stamp.ctime.tv_nsec;
+}
+
+void dir_stamp_clock_ahead(std::int64_t seconds) {
+    clock_ahead = seconds;
 }
 
 void dir_name_set::add(std::string_view name) {

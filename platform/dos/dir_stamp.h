@@ -39,6 +39,10 @@ dir_stamp dir_stamp_of(int fd, const struct stat& st);
 // Whether the directory open as `fd` is unchanged since `stamp` was taken.
 bool dir_stamp_holds(int fd, const dir_stamp& stamp);
 
+// For tests of a tree made a moment ago: stamps are taken as if the clock
+// were `seconds` ahead, so that the tree's change times count as settled.
+void dir_stamp_clock_ahead(std::int64_t seconds);
+
 // A fixed-size set of name keys: it may report a key that was never added,
 // never the other way round.
 struct dir_name_set {
