@@ -76,7 +76,8 @@ std::uint64_t name_key(std::string_view name) {
 dir_stamp dir_stamp_of(int fd, const struct stat& st) {
     dir_stamp stamp;
     struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return stamp;
+    // The coarse clock is a few ms behind at most: well inside the margin.
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return stamp;
     stamp.ctime = st.st_ctim;
     stamp.proves = st.st_ctim.tv_sec + settled_seconds < now.tv_sec + clock_ahead &&
                    device_keeps_ctime(fd, st.st_dev);

@@ -35,7 +35,9 @@ bool part_matches(std::string_view pattern, std::string_view part) {
 } // namespace
 
 bool dos_has_wildcard(std::string_view name) {
-    return name.find_first_of("*?") != std::string_view::npos;
+    for (char c : name)
+        if (c == '*' || c == '?') return true;
+    return false;
 }
 
 bool dos_name_matches(std::string_view pattern, std::string_view name) {

@@ -401,10 +401,19 @@ void present_now() {
     term.last_present_ms = monotonic_ms();
 }
 
+// The time for touched(), which runs at every character a program writes:
+// the kernel's coarse clock (a few ms steps) is read without the cost of
+// the fine one and is enough to space frames 16 ms apart.
+int64_t coarse_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void touched() {
     const workstation_state& ws = workstation();
     bool text_piling_up = ws.teletype_length >= ws.teletype_text.size() / 2;
-    if (monotonic_ms() - term.last_present_ms < 16 && !text_piling_up) {
+    if (coarse_ms() - term.last_present_ms < 16 && !text_piling_up) {
         return;
     }
     if (term.owned && term.picture.shell && ws.shell_screen) {
