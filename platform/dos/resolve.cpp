@@ -151,7 +151,7 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
 std::string root_target(const dos_clean_path& clean) {
     std::optional<std::string> target;
     if (clean.kind == dos_root_kind::volume) {
-        if (auto volume = nw_volume_find(clean.root_name)) target = volume->dir;
+        if (auto dir = nw_volume_dir(clean.root_name)) target = std::string(*dir);
     } else if (clean.kind == dos_root_kind::drive) {
         target = drive_table_lookup(clean.root_name[0]);
     } else {

@@ -1,5 +1,7 @@
 #include "platform/network/volumes.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/dos/resolve.h"
@@ -22,9 +24,29 @@ bool next_volume(std::string_view& rest, std::string_view& name, std::string_vie
     return false;
 }
 
+// The setting, read from the environment at each call. Every DOS path on a
+// volume asks for it, so where it was found last is looked at first: the
+// same entry at the same place of the same environment is the setting as it
+// stands (setenv and unsetenv replace an entry or move the others; they do
+// not write into one).
 std::string_view setting() {
-    const char* value = std::getenv("NW_VOLUMES");
-    return value ? std::string_view(value) : std::string_view{};
+    constexpr std::string_view prefix = "NW_VOLUMES=";
+    static char** cached_environment = nullptr;
+    static std::size_t cached_index = 0;
+    static const char* cached_entry = nullptr;
+    if (environ && environ == cached_environment && environ[cached_index] == cached_entry &&
+        cached_entry)
+        return std::string_view(cached_entry + prefix.size());
+    cached_environment = nullptr;
+    for (std::size_t i = 0; environ && environ[i]; ++i) {
+        if (std::string_view(environ[i]).starts_with(prefix)) {
+            cached_environment = environ;
+            cached_index = i;
+            cached_entry = environ[i];
+            return std::string_view(cached_entry + prefix.size());
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -35,6 +57,13 @@ std::vector<nw_volume> nw_volume_list() {
     while (next_volume(rest, name, dir))
         volumes.push_back({std::string(name), std::string(dir)});
     return volumes;
+}
+
+std::optional<std::string_view> nw_volume_dir(std::string_view wanted) {
+    std::string_view rest = setting(), name, dir;
+    while (next_volume(rest, name, dir))
+        if (names_equal_nocase(name, wanted)) return dir;
+    return std::nullopt;
 }
 
 std::optional<nw_volume> nw_volume_find(std::string_view wanted) {

@@ -20,3 +20,7 @@ std::vector<nw_volume> nw_volume_list();
 
 // The volume whose name equals `name` without regard to ASCII case.
 std::optional<nw_volume> nw_volume_find(std::string_view name);
+
+// That volume's host directory as the setting writes it; valid until the
+// environment changes.
+std::optional<std::string_view> nw_volume_dir(std::string_view name);
