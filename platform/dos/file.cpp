@@ -40,7 +40,7 @@ struct open_file {
     std::string path;
     dev_t dev = 0;
     ino_t ino = 0;
-    off_t size = 0; // the length at the open, as the directory entry gave it
+    off_t size = 0;        // the length at the open, as the directory entry gave it
     bool end_mark = false; // text mode reached a 1Ah byte
     std::string ahead;     // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;

@@ -337,8 +337,9 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
         out.path = anchor->host_path;
         const std::size_t from = anchor->where.components.size();
         out.is_root = anchor->is_root && from == count;
-        const std::uint64_t parent =
-            from == count ? anchor->parent_id : from + 1 == count ? anchor->id : 0;
+        const std::uint64_t parent = from == count       ? anchor->parent_id
+                                     : from + 1 == count ? anchor->id
+                                                         : 0;
         if (int err = walk_dirs(out, clean.components, from, count, false)) return err;
         out.parent_id = parent;
         return dos_ok;
