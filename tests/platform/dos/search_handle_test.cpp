@@ -3,7 +3,9 @@
 // ended search's handle is read anew by the next look into the directory.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
 #include "tests/platform/dos/server_fixture.h"
+#include "tests/platform/dos/settled_clock.h"
 
 namespace {
 
@@ -42,6 +45,22 @@ class SearchHandle : public server_test {
     }
 };
 
+// The tests of a directory renamed or replaced under a walk run twice: with
+// the clock as it is, when no directory stamp of the fresh tree proves
+// anything, and set ahead, when every stamp proves that its directory is
+// unchanged until it changes.
+class SearchHandleStamped : public SearchHandle,
+                            public ::testing::WithParamInterface<std::int64_t> {
+  protected:
+    testing_support::settled_clock clock{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Clock, SearchHandleStamped,
+                         ::testing::Values(std::int64_t{0}, testing_support::clock_settled),
+                         [](const ::testing::TestParamInfo<std::int64_t>& run) {
+                             return run.param == 0 ? "AsItIs" : "Settled";
+                         });
+
 int close_result(int err, int handle) {
     if (err == dos_ok) {
         EXPECT_EQ(dos_close(handle), dos_ok);
@@ -50,8 +69,10 @@ int close_result(int err, int handle) {
 }
 
 // The walk's pattern: a search lists a plain directory, and by the time the
-// walk enters it by name, it has been replaced by a link to elsewhere.
-TEST_F(SearchHandle, DirectoryReplacedByALinkAfterTheListingIsNotEntered) {
+// walk enters it by name, it has been replaced by a link to elsewhere. A
+// search of its own had listed it to the end before: that handle is not
+// taken for the name either.
+TEST_P(SearchHandleStamped, DirectoryReplacedByALinkAfterTheListingIsNotEntered) {
     tmp.mkdir("sys/tree/a/leaf");
     tmp.write("sys/tree/a/x.txt", "");
     tmp.mkdir("outside/leaf");
@@ -65,6 +86,9 @@ TEST_F(SearchHandle, DirectoryReplacedByALinkAfterTheListingIsNotEntered) {
         err = dos_find_next();
     ASSERT_EQ(err, dos_ok);
     ASSERT_EQ(outer.attribute, 0x10);
+    dos_search_record listed;
+    ASSERT_EQ(names(listed, "SYS:TREE\\a\\*.*", 0x10).size(), 4u);
+    testing_support::next_clock_tick();
     fs::rename(host("sys/tree/a"), host("moved"));
     fs::create_directory_symlink(host("outside"), host("sys/tree/a"));
     const auto outside_before = listing("outside");
@@ -179,7 +203,7 @@ TEST_F(SearchHandle, EndedSearchDoesNotAnswerForLaterChanges) {
 // The handle of an ended search is used again only while its name still
 // leads to it: a directory renamed away and made anew under the old name is
 // the new one for the next search and the next file call.
-TEST_F(SearchHandle, EndedSearchOfARenamedDirectoryIsNotTakenForItsName) {
+TEST_P(SearchHandleStamped, EndedSearchOfARenamedDirectoryIsNotTakenForItsName) {
     tmp.write("sys/tree/d/old.txt", "");
     dos_search_record outer;
     dta_set(&outer);
@@ -187,6 +211,7 @@ TEST_F(SearchHandle, EndedSearchOfARenamedDirectoryIsNotTakenForItsName) {
     dos_search_record first;
     EXPECT_EQ(names(first, "SYS:TREE\\D\\*.*", 0x25), std::vector<std::string>{"old.txt"});
 
+    testing_support::next_clock_tick();
     fs::rename(host("sys/tree/d"), host("sys/tree/gone"));
     tmp.write("sys/tree/d/new.txt", "");
     dos_search_record second;
@@ -196,6 +221,55 @@ TEST_F(SearchHandle, EndedSearchOfARenamedDirectoryIsNotTakenForItsName) {
     EXPECT_EQ(dos_close(handle), dos_ok);
     EXPECT_TRUE(fs::exists(host("sys/tree/d/made.txt")));
     EXPECT_FALSE(fs::exists(host("sys/tree/gone/made.txt")));
+}
+
+// The walk's pattern: while a search lists TREE, a search lists its
+// subdirectory D to the end; a later search for one name in D takes that
+// ended search's handle over, and with it what the listing learnt of D.
+// What is in D now is what it finds, whatever changed since the listing.
+TEST_P(SearchHandleStamped, SearchForANameAfterAnEndedListingSeesLaterChanges) {
+    struct row {
+        const char* what;
+        std::vector<const char*> before; // the files in D when it is listed
+        std::function<void(const fs::path& d)> change;
+        std::vector<std::string> found;
+    } const rows[] = {
+        {"nothing changed, no such name", {"other.txt"}, [](const fs::path&) {}, {}},
+        {"another spelling listed", {"FILLER.@@@"}, [](const fs::path&) {}, {"FILLER.@@@"}},
+        {"its own spelling listed", {"filler.@@@"}, [](const fs::path&) {}, {"filler.@@@"}},
+        {"another spelling made since",
+         {},
+         [](const fs::path& d) { std::ofstream(d / "FILLER.@@@").put('x'); },
+         {"FILLER.@@@"}},
+        {"its own spelling made since",
+         {"other.txt"},
+         [](const fs::path& d) { std::ofstream(d / "filler.@@@").put('x'); },
+         {"filler.@@@"}},
+        {"a file renamed to another spelling since",
+         {"other.txt"},
+         [](const fs::path& d) { fs::rename(d / "other.txt", d / "Filler.@@@"); },
+         {"Filler.@@@"}},
+        {"the name removed since",
+         {"FILLER.@@@"},
+         [](const fs::path& d) { fs::remove(d / "FILLER.@@@"); },
+         {}},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string top = "T" + std::to_string(n++);
+        tmp.mkdir("sys/" + top + "/tree/d");
+        for (const char* name : r.before)
+            tmp.write("sys/" + top + "/tree/d/" + name, "");
+        const std::string tree = "SYS:" + top + "\\TREE";
+        dos_search_record outer, listing, probe;
+        dta_set(&outer);
+        ASSERT_EQ(dos_find_first(tree + "\\*.*", 0x10), dos_ok);
+        names(listing, tree + "\\D\\*.*", 0x10);
+        testing_support::next_clock_tick();
+        r.change(host("sys/" + top + "/tree/d"));
+        EXPECT_EQ(names(probe, tree + "\\D\\filler.@@@", 0x25), r.found);
+    }
 }
 
 TEST_F(SearchHandle, LargeDirectoryIsListedOnceInHostOrder) {
