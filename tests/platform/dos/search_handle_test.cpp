@@ -223,6 +223,22 @@ TEST_P(SearchHandleStamped, EndedSearchOfARenamedDirectoryIsNotTakenForItsName) 
     EXPECT_FALSE(fs::exists(host("sys/tree/gone/made.txt")));
 }
 
+// A directory listed to the end before the search above it began, and
+// renamed and made anew before that search too: that search's directory is
+// unchanged since it began, which says nothing of a handle found before.
+TEST_P(SearchHandleStamped, EndedSearchFromBeforeTheSearchAboveIsCheckedByItsName) {
+    tmp.write("sys/tree/d/old.txt", "");
+    dos_search_record first;
+    EXPECT_EQ(names(first, "SYS:TREE\\D\\*.*", 0x25), std::vector<std::string>{"old.txt"});
+    fs::rename(host("sys/tree/d"), host("sys/gone"));
+    tmp.write("sys/tree/d/new.txt", "");
+    dos_search_record outer;
+    dta_set(&outer);
+    ASSERT_EQ(dos_find_first("SYS:TREE\\*.*", 0x10), dos_ok);
+    dos_search_record second;
+    EXPECT_EQ(names(second, "SYS:TREE\\D\\*.*", 0x25), std::vector<std::string>{"new.txt"});
+}
+
 // The walk's pattern: while a search lists TREE, a search lists its
 // subdirectory D to the end; a later search for one name in D takes that
 // ended search's handle over, and with it what the listing learnt of D.
