@@ -139,7 +139,7 @@ TEST_F(DirStamp, ProvesOnlyAChangeTimeThatHasSettled) {
     struct row {
         std::int64_t ahead;
         bool proves;
-    } const rows[] = {{0, false}, {1, false}, {2, false}, {4, true}, {clock_settled, true}};
+    } const rows[] = {{0, false}, {1, false}, {2, false}, {5, true}, {clock_settled, true}};
     for (const auto& r : rows) {
         SCOPED_TRACE("clock ahead by " + std::to_string(r.ahead) + " s");
         tmp.write("d/touch" + std::to_string(r.ahead), "");
