@@ -126,6 +126,7 @@ struct dos_search_state {
     search_anchor anchor;
     std::string pattern;
     std::uint8_t mask = 0;
+    bool every_name = false; // the pattern is "*.*"
     std::string given_first; // the pattern's own spelling, given before the listing
     dir_block block;
     bool rewind = false;        // the handle must go back to the start before the first block
@@ -166,7 +167,8 @@ bool spelled_back(const dos_search_state& s, std::string_view name) {
 // told before its status is read: a hidden name or a plain directory is
 // passed over at once when the mask does not ask for it.
 bool may_admit(const dos_search_state& s, std::string_view name, unsigned char type) {
-    if (!spelled_back(s, name) || !dos_name_matches(s.pattern, name)) return false;
+    if (!spelled_back(s, name) || !(s.every_name || dos_name_matches(s.pattern, name)))
+        return false;
     const bool dots = name == "." || name == "..";
     if (name[0] == '.' && !dots && !(s.mask & attr_hidden)) return false;
     if (type == DT_DIR && !(s.mask & attr_directory)) return false;
@@ -292,6 +294,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->rewind = rewind;
     s->pattern = std::string(name_pattern);
     s->mask = attribute_mask;
+    s->every_name = s->pattern == "*.*";
     s->colon_spelled = !dir_part.empty() && (clean.kind == dos_root_kind::host_absolute ||
                                              clean.kind == dos_root_kind::host_relative);
     s->anchor.where = std::move(clean);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 
@@ -30,6 +32,7 @@ char ascii_lower(char c) {
 }
 
 search_anchor* anchors = nullptr;
+const std::string no_root;
 
 // Opens directory `name` in `at` for reading, or only as a place to look up
 // names when it may be searched but not read. -1 and errno on failure.
@@ -148,16 +151,47 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
 // drive's target as the settings give them ("\n" when unknown; empty for a
 // host path). An anchor lends its handle only to paths whose root still
 // stands for what it did when the search began.
-std::string root_target(const dos_clean_path& clean) {
-    std::optional<std::string> target;
+// The text is kept until the next call.
+const std::string& root_target(const dos_clean_path& clean) {
+    static std::string target;
+    std::optional<std::string_view> dir;
+    std::optional<std::string> drive_target;
     if (clean.kind == dos_root_kind::volume) {
-        if (auto dir = nw_volume_dir(clean.root_name)) target = std::string(*dir);
+        dir = nw_volume_dir(clean.root_name);
     } else if (clean.kind == dos_root_kind::drive) {
-        target = drive_table_lookup(clean.root_name[0]);
+        drive_target = drive_table_lookup(clean.root_name[0]);
+        if (drive_target) dir = *drive_target;
     } else {
-        target = std::string();
+        dir = std::string_view();
     }
-    return target ? *target : std::string("\n");
+    const std::string_view now = dir ? *dir : std::string_view("\n");
+    if (target != now) target.assign(now);
+    return target;
+}
+
+// A number for the first `count` directories of a path on its root (the
+// root's name without regard to case), equal for equal paths: anchors are
+// told apart by it before their names are compared.
+std::uint64_t key_step(std::uint64_t key, std::string_view part) {
+    for (char c : part) {
+        key ^= static_cast<unsigned char>(c);
+        key *= 0x100000001b3u;
+    }
+    return (key ^ 0xFFu) * 0x100000001b3u;
+}
+
+std::uint64_t root_key(const dos_clean_path& clean) {
+    std::uint64_t key = 0xcbf29ce484222325u ^ static_cast<unsigned char>(clean.kind);
+    for (char c : clean.root_name)
+        key = (key ^ static_cast<unsigned char>(ascii_lower(c))) * 0x100000001b3u;
+    return key;
+}
+
+std::uint64_t path_key(const dos_clean_path& clean, std::size_t count) {
+    std::uint64_t key = root_key(clean);
+    for (std::size_t i = 0; i < count; ++i)
+        key = key_step(key, clean.components[i]);
+    return key;
 }
 
 // Whether the anchor's directory is `clean`'s first `count` components or
@@ -174,11 +208,20 @@ bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std
 
 search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
                                 const std::string& root) {
+    // The keys of the path's first 0 to `count` directories, for as many as
+    // there is room for; deeper anchors are compared by name alone.
+    std::array<std::uint64_t, 16> keys;
+    const std::size_t keyed = std::min(count + 1, keys.size());
+    keys[0] = root_key(clean);
+    for (std::size_t i = 1; i < keyed; ++i)
+        keys[i] = key_step(keys[i - 1], clean.components[i - 1]);
     search_anchor* best = nullptr;
-    for (search_anchor* a = anchors; a; a = a->next)
-        if (anchor_covers(*a, clean, count, root) &&
-            (!best || a->where.components.size() > best->where.components.size()))
-            best = a;
+    for (search_anchor* a = anchors; a; a = a->next) {
+        const std::size_t depth = a->where.components.size();
+        if (depth > count || (best && depth <= best->where.components.size())) continue;
+        if (depth < keyed && a->key != keys[depth]) continue;
+        if (anchor_covers(*a, clean, count, root)) best = a;
+    }
     return best;
 }
 
@@ -236,6 +279,7 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
 
 void anchor_register(search_anchor& anchor) {
     anchor_unregister(anchor);
+    anchor.key = path_key(anchor.where, anchor.where.components.size());
     anchor.prev = nullptr;
     anchor.next = anchors;
     if (anchors) anchors->prev = &anchor;
@@ -329,10 +373,10 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
 
 int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
     out = host_dir{};
-    std::string root = anchors ? root_target(clean) : std::string();
+    const std::string& root = anchors ? root_target(clean) : no_root;
     if (search_anchor* anchor = lendable_anchor(clean, count, root)) {
         out.fd = anchor->fd.get();
-        out.root = std::move(root);
+        out.root = root;
         out.lender = anchor;
         out.path = anchor->host_path;
         const std::size_t from = anchor->where.components.size();
@@ -345,7 +389,7 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
         return dos_ok;
     }
     if (int err = open_root(clean, out, true)) return err;
-    out.root = anchors ? std::move(root) : root_target(clean);
+    out.root = anchors ? root : root_target(clean);
     return walk_dirs(out, clean.components, 0, count, true);
 }
 

@@ -60,10 +60,25 @@ std::vector<nw_volume> nw_volume_list() {
 }
 
 std::optional<std::string_view> nw_volume_dir(std::string_view wanted) {
-    std::string_view rest = setting(), name, dir;
-    while (next_volume(rest, name, dir))
-        if (names_equal_nocase(name, wanted)) return dir;
-    return std::nullopt;
+    // The answer for the same name in the same setting is the one before.
+    static std::string_view seen_setting;
+    static std::string seen_name;
+    static std::optional<std::string_view> seen_dir;
+    const std::string_view now = setting();
+    if (now.data() == seen_setting.data() && now.size() == seen_setting.size() &&
+        wanted == seen_name)
+        return seen_dir;
+    seen_setting = now;
+    seen_name.assign(wanted);
+    seen_dir.reset();
+    std::string_view rest = now, name, dir;
+    while (next_volume(rest, name, dir)) {
+        if (names_equal_nocase(name, wanted)) {
+            seen_dir = dir;
+            break;
+        }
+    }
+    return seen_dir;
 }
 
 std::optional<nw_volume> nw_volume_find(std::string_view wanted) {
