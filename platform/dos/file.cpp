@@ -40,9 +40,11 @@ struct open_file {
     std::string path;
     dev_t dev = 0;
     ino_t ino = 0;
-    off_t size = 0;        // the length at the open, as the directory entry gave it
-    bool end_mark = false; // text mode reached a 1Ah byte
-    std::string ahead;     // host bytes read but not yet delivered
+    file_birth birth;           // when the file was made, where the host keeps it
+    struct timespec changed {}; // else the time of its last change
+    off_t size = 0;             // the length at the open, as the directory entry gave it
+    bool end_mark = false;      // text mode reached a 1Ah byte
+    std::string ahead;          // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;
 
     std::size_t ahead_left() const { return ahead.size() - ahead_pos; }
@@ -192,9 +194,21 @@ open_file* free_handle(int& handle) {
     file->path = std::string(path);
     file->dev = where.st.st_dev;
     file->ino = where.st.st_ino;
+    file->birth = where.birth;
+    file->changed = where.st.st_ctim;
     file->size = where.st.st_size;
     handle = free;
     return dos_ok;
+}
+
+// Whether `st` and `birth` are of the file a deferred handle was opened on.
+// The inode number alone does not tell: a file made after the one removed
+// may get it. The birth time does; where the host keeps none, the time of
+// the last change stands in (a file changed since is taken for another).
+bool same_file(const open_file& f, const struct stat& st, const file_birth& birth) {
+    if (st.st_dev != f.dev || st.st_ino != f.ino) return false;
+    if (f.birth.known) return birth == f.birth;
+    return st.st_ctim.tv_sec == f.changed.tv_sec && st.st_ctim.tv_nsec == f.changed.tv_nsec;
 }
 
 // Opens the host file of a deferred handle: its path is resolved again and
@@ -204,13 +218,14 @@ open_file* free_handle(int& handle) {
     if (!f.deferred) return dos_ok;
     host_resolution where;
     if (int err = dos_resolve(f.path, where)) return err;
-    if (!where.exists || where.st.st_dev != f.dev || where.st.st_ino != f.ino)
-        return dos_err_file_not_found;
+    if (!where.exists || !same_file(f, where.st, where.birth)) return dos_err_file_not_found;
     unique_fd opened;
     struct stat st;
     if (int err = open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st))
         return err;
-    if (st.st_dev != f.dev || st.st_ino != f.ino) return dos_err_file_not_found;
+    file_birth birth;
+    if (host_status(opened.get(), "", AT_EMPTY_PATH, st, birth) != 0 || !same_file(f, st, birth))
+        return dos_err_file_not_found;
     f.host_fd = opened.get();
     f.owned = std::move(opened);
     f.deferred = false;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -262,13 +263,14 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
 // The last component of a path in `where.dir`: its spelling and status.
 [[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
     where.name = std::string(name);
-    if (::fstatat(where.dir.fd, where.name.c_str(), &where.st, 0) != 0) {
+    if (host_status(where.dir.fd, where.name.c_str(), 0, where.st, where.birth) != 0) {
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
         std::string spelled = find_nocase(where.dir, name);
         if (spelled.empty()) return dos_ok;
         where.name = std::move(spelled);
-        if (::fstatat(where.dir.fd, where.name.c_str(), &where.st, 0) != 0) return dos_ok;
+        if (host_status(where.dir.fd, where.name.c_str(), 0, where.st, where.birth) != 0)
+            return dos_ok;
     }
     where.exists = true;
     where.is_dir = S_ISDIR(where.st.st_mode);
@@ -295,6 +297,29 @@ void anchor_unregister(search_anchor& anchor) {
         return;
     if (anchor.next) anchor.next->prev = anchor.prev;
     anchor.prev = anchor.next = nullptr;
+}
+
+int host_status(int dir, const char* name, int flags, struct stat& st, file_birth& birth) {
+    struct statx sx;
+    if (::statx(dir, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return -1;
+    st = {};
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    birth.known = (sx.stx_mask & STATX_BTIME) != 0;
+    birth.seconds = birth.known ? sx.stx_btime.tv_sec : 0;
+    birth.nanoseconds = birth.known ? sx.stx_btime.tv_nsec : 0;
+    return 0;
 }
 
 bool host_is_directory(const std::string& host_path) {

@@ -108,6 +108,21 @@ struct host_dir {
 // directory that may be searched but not read).
 [[nodiscard]] int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind);
 
+// When a file was made, as the host keeps it (not every file system does).
+// A file made anew under the name of one removed may get its inode number;
+// its birth time tells the two apart.
+struct file_birth {
+    bool known = false;
+    long long seconds = 0;
+    unsigned nanoseconds = 0;
+    bool operator==(const file_birth&) const = default;
+};
+
+// The status of `name` in directory `dir` (following links; "" with
+// AT_EMPTY_PATH in `flags`: of `dir` itself) with the file's birth time.
+// 0, or -1 and errno.
+int host_status(int dir, const char* name, int flags, struct stat& st, file_birth& birth);
+
 // Where a DOS path lands on the host.
 struct host_resolution {
     host_dir dir;     // the directory holding the last component (for a root: the root)
@@ -117,6 +132,7 @@ struct host_resolution {
     bool is_dir = false;  // ... and is a directory
     bool is_root = false; // the directory `dir` is the root of a volume, drive or the host
     struct stat st {};    // the last component's status (following a link) when it exists
+    file_birth birth;     // ... and when that file was made, where the host keeps it
 
     std::string path() const; // dir.path + "/" + name, or dir.path for a root
 };

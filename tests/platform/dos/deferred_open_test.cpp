@@ -100,6 +100,13 @@ TEST_F(DosDeferredOpen, FirstUseGivesTheOpenedFileOrFails) {
          },
          false},
         {"removed", "SYS:D\\DATA.BIN", [this] { fs::remove(host("sys/d/data.bin")); }, false},
+        // The host may give the new file the inode number of the one removed.
+        {"removed and another file made under its name", "SYS:D\\DATA.BIN",
+         [this] {
+             fs::remove(host("sys/d/data.bin"));
+             std::ofstream(host("sys/d/data.bin")) << others;
+         },
+         false},
         {"another spelling made, which the path now names first", "SYS:D\\DATA.BIN",
          [this] { std::ofstream(host("sys/d/DATA.BIN")) << others; }, false},
         {"its directory renamed and another made in its place", "SYS:D\\DATA.BIN",
