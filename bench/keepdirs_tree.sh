@@ -47,6 +47,9 @@ build_tree() {
 }
 
 now() { date +%s.%N; }
+# Every job before writes thousands of entries; the journal's commit of them
+# is made before the next job is timed, not during it.
+settle() { sync; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -58,6 +61,7 @@ fillers() { find "$tree" -name filler.@@@ | sort; }
 # prints the seconds and keeps the most memory it used (KiB) in $work/rss.
 to_file() {
     local s e
+    settle
     s=$(now)
     if [ -n "$gnu_time" ]; then
         "$gnu_time" -f %M -o "$work/rss.one" "$bin" "$@" > "$work/keepdirs.log"
@@ -76,6 +80,7 @@ on_tmux() {
     local out="$work/tmux.time"
     rm -f "$out"
     tmux -L "$sock" kill-server 2>/dev/null || true
+    settle
     tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 \
         "export NW_VOLUMES='$NW_VOLUMES'; s=\$(date +%s.%N); $*; e=\$(date +%s.%N); echo \"\$s \$e\" > '$out.tmp'; mv '$out.tmp' '$out'; sleep 60"
     while [ ! -f "$out" ]; do sleep 0.05; done
@@ -95,16 +100,19 @@ for size in $trees; do
     200k) build_tree 200 ;;
     *) echo "unknown tree: $size" >&2; exit 2 ;;
     esac
+    # A server's tree was made long before its backup; keepdirs trusts a
+    # directory's change time only once it is a few seconds old.
+    sleep 5
     dirs=$(find "$tree" -type d | wc -l)
     echo "tree $size: $dirs directories, $(find "$tree" -type f | wc -l) files; load $(load)"
     : > "$work/rss"
     declare -A t=()
     for round in $(seq 1 "$rounds"); do
         echo " round $round"
-        s=$(now); find "$tree" -type d -empty -exec sh -c 'for d; do : > "$d/filler.@@@"; done' sh {} +; e=$(now)
+        settle; s=$(now); find "$tree" -type d -empty -exec sh -c 'for d; do : > "$d/filler.@@@"; done' sh {} +; e=$(now)
         t[find_a]+="$(elapsed "$s" "$e") "; report "find -type d -empty + create" "$(elapsed "$s" "$e")"
         expected=$(fillers)
-        s=$(now); find "$tree" -name filler.@@@ -type f -size 0 -delete; e=$(now)
+        settle; s=$(now); find "$tree" -name filler.@@@ -type f -size 0 -delete; e=$(now)
         t[find_r]+="$(elapsed "$s" "$e") "; report "find -size 0 -delete" "$(elapsed "$s" "$e")"
 
         x=$(to_file /A /D=BENCH:); t[file_a]+="$x "; report "keepdirs /A, output to a file" "$x"
