@@ -39,6 +39,14 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // Opens an existing file. A missing file is 2, a missing directory on the
 // way 3, a directory or a file the user may not open in that access 5, a
 // read-only file system opened for writing 19, no free handle 4.
+//
+// A file opened for reading is opened on the host only when it is first
+// read, positioned or tested for its end: a program that opens a file to
+// ask its length, and closes it again, costs no host open. Its length until
+// then is the one the open found, as a DOS handle holds its directory
+// entry's. At the first use the path is looked up again and must lead to
+// the same file (not one made since under its name): else that use, and
+// every later one, is 2.
 [[nodiscard]] int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle);
 
 // Creates a file for reading and writing, or truncates an existing one to

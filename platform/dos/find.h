@@ -15,7 +15,10 @@
 // searches list stays inside its tree. (Only searches in a caller's record
 // lend their handle: one left in the platform's default record would hold
 // its directory for the rest of the run.) Once a search has reported its last
-// entry, the next search in the same directory takes its handle over. The
+// entry, the next search in the same directory takes its handle over, and
+// with it the names it read: a search for one name that none of them
+// spells, in a directory unchanged since (dir_stamp.h), ends at once
+// without reading the directory again. The
 // entries are read in large blocks, each block when the search reaches it,
 // so a search needs the same memory for any size of directory; the entries
 // of a block are taken as the block is read, so a directory that changes or
