@@ -260,12 +260,22 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
     }
 }
 
+// Whether the directory's search, which lent its handle, has read every
+// name of it, none with the key of `name`, and the directory is unchanged
+// since: then no spelling of `name` is there, without reading it again.
+bool no_other_spelling(const host_dir& dir, std::string_view name) {
+    const search_anchor* lender = dir.lender;
+    return lender && lender->names_whole && !lender->names.may_hold(name) &&
+           dir_stamp_holds(lender->fd.get(), lender->stamp);
+}
+
 // The last component of a path in `where.dir`: its spelling and status.
 [[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
     where.name = std::string(name);
     if (host_status(where.dir.fd, where.name.c_str(), 0, where.st, where.birth) != 0) {
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
+        if (no_other_spelling(where.dir, name)) return dos_ok;
         std::string spelled = find_nocase(where.dir, name);
         if (spelled.empty()) return dos_ok;
         where.name = std::move(spelled);

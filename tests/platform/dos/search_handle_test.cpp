@@ -288,6 +288,64 @@ TEST_P(SearchHandleStamped, SearchForANameAfterAnEndedListingSeesLaterChanges) {
     }
 }
 
+// The add operation's pattern: a directory listed to the end, then a file of
+// one name opened or made in it. A spelling of that name there, listed or
+// made since, is the file opened; only where there is none is the name made.
+TEST_P(SearchHandleStamped, FileMadeAfterAnEndedListingOpensSpellingsMadeSince) {
+    struct row {
+        const char* what;
+        std::vector<const char*> before; // the files in D when it is listed
+        std::function<void(const fs::path& d)> change;
+        const char* opened; // the file the open leads to; "filler.@@@" when made
+    } const rows[] = {
+        {"nothing changed, no such name", {"other.txt"}, [](const fs::path&) {}, "filler.@@@"},
+        {"another spelling listed", {"FILLER.@@@"}, [](const fs::path&) {}, "FILLER.@@@"},
+        {"another spelling made since",
+         {},
+         [](const fs::path& d) { std::ofstream(d / "FILLER.@@@") << "kept"; },
+         "FILLER.@@@"},
+        {"a file renamed to another spelling since",
+         {"other.txt"},
+         [](const fs::path& d) { fs::rename(d / "other.txt", d / "Filler.@@@"); },
+         "Filler.@@@"},
+        {"the name removed since",
+         {"FILLER.@@@"},
+         [](const fs::path& d) { fs::remove(d / "FILLER.@@@"); },
+         "filler.@@@"},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string top = "M" + std::to_string(n++);
+        const fs::path d = host("sys/" + top + "/tree/d");
+        tmp.mkdir("sys/" + top + "/tree/d");
+        for (const char* name : r.before)
+            tmp.write("sys/" + top + "/tree/d/" + name, "kept");
+        const std::string tree = "SYS:" + top + "\\TREE";
+        dos_search_record outer, listing;
+        dta_set(&outer);
+        ASSERT_EQ(dos_find_first(tree + "\\*.*", 0x10), dos_ok);
+        names(listing, tree + "\\D\\*.*", 0x10);
+        testing_support::next_clock_tick();
+        r.change(d);
+        std::set<std::string> before_open;
+        for (const auto& e : fs::directory_iterator(d))
+            before_open.insert(e.path().filename().string());
+        int handle = -1;
+        ASSERT_EQ(dos_open_or_create(tree + "\\D\\filler.@@@", dos_mode::binary, handle), dos_ok);
+        std::uint32_t length = 99;
+        EXPECT_EQ(dos_file_length(handle, length), dos_ok);
+        EXPECT_EQ(dos_close(handle), dos_ok);
+        const bool made = std::string(r.opened) == "filler.@@@";
+        EXPECT_EQ(length, made ? 0u : 4u) << "the file opened is " << r.opened;
+        std::set<std::string> after_open;
+        for (const auto& e : fs::directory_iterator(d))
+            after_open.insert(e.path().filename().string());
+        if (made) before_open.insert("filler.@@@");
+        EXPECT_EQ(after_open, before_open);
+    }
+}
+
 TEST_F(SearchHandle, LargeDirectoryIsListedOnceInHostOrder) {
     const std::string long_part(40, 'n');
     for (int i = 0; i < 1500; ++i)
