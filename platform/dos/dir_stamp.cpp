@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include "platform/dos/wildcard.h"
+
 namespace {
 
 // How old a ctime must be, in seconds, before a later change is sure to set
@@ -44,33 +46,6 @@ bool device_keeps_ctime(int fd, dev_t dev) {
     return keeps;
 }
 
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
-}
-
-// FNV-1a over the folded name part, a separator, and the folded extension.
-std::uint64_t name_key(std::string_view name) {
-    std::string_view base = name, extension;
-    if (name != "." && name != "..") {
-        auto dot = name.rfind('.');
-        if (dot != std::string_view::npos) {
-            base = name.substr(0, dot);
-            extension = name.substr(dot + 1);
-        }
-    }
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    auto mix = [&hash](char c) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3u;
-    };
-    for (char c : base)
-        mix(fold(c));
-    mix('\0');
-    for (char c : extension)
-        mix(fold(c));
-    return hash;
-}
-
 } // namespace
 
 dir_stamp dir_stamp_of(int fd, const struct stat& st) {
@@ -95,7 +70,7 @@ void dir_stamp_clock_ahead(std::int64_t seconds) {
 }
 
 void dir_name_set::add(std::string_view name) {
-    const std::uint64_t key = name_key(name);
+    const std::uint64_t key = dos_name_key(name);
     for (unsigned shift : {0u, 16u}) {
         const std::uint64_t bit = (key >> shift) % (bits.size() * 64);
         bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -103,7 +78,7 @@ void dir_name_set::add(std::string_view name) {
 }
 
 bool dir_name_set::may_hold(std::string_view name) const {
-    const std::uint64_t key = name_key(name);
+    const std::uint64_t key = dos_name_key(name);
     for (unsigned shift : {0u, 16u}) {
         const std::uint64_t bit = (key >> shift) % (bits.size() * 64);
         if (!(bits[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return false;

@@ -12,12 +12,10 @@
 // (ext2/3/4, XFS, Btrfs, F2FS, tmpfs): a network or user-space file system
 // may report times that do not move.
 //
-// A name key folds a DOS name the way a pattern without wildcards matches
-// it: split at the last dot, each part without regard to ASCII case. Two
-// names that such a pattern both matches have the same key. A name set
-// holds the keys of the names a search listed, so that a later search for
-// one name in the same, unchanged directory knows that no other spelling of
-// it is there.
+// A name set holds the keys of the names a search listed (dos_name_key,
+// wildcard.h: names that one pattern without wildcards matches have the same
+// key), so that a later search for one name in the same, unchanged directory
+// knows that no other spelling of it is there.
 #pragma once
 
 #include "platform/internal.h"

@@ -40,6 +40,21 @@ bool dos_has_wildcard(std::string_view name) {
     return false;
 }
 
+std::uint64_t dos_name_key(std::string_view name) {
+    const name_parts parts = split(name);
+    std::uint64_t key = 0xcbf29ce484222325u; // FNV-1a
+    auto mix = [&key](char c) {
+        key ^= static_cast<unsigned char>(c);
+        key *= 0x100000001b3u;
+    };
+    for (char c : parts.base)
+        mix(fold(c));
+    mix('\0');
+    for (char c : parts.extension)
+        mix(fold(c));
+    return key;
+}
+
 bool dos_name_matches(std::string_view pattern, std::string_view name) {
     name_parts p = split(pattern);
     name_parts n = split(name);

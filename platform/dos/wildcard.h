@@ -3,6 +3,7 @@
 
 #include "platform/internal.h"
 
+#include <cstdint>
 #include <string_view>
 
 // Whether `name` matches `pattern` as DOS matches search patterns, without
@@ -14,6 +15,11 @@
 // themselves. So a pattern without a dot only matches names without an
 // extension, and "*.*" matches every name.
 bool dos_name_matches(std::string_view pattern, std::string_view name);
+
+// A number for `name` as a pattern without wildcards matches it: names that
+// one such pattern matches have the same number (each part folded, split
+// as above).
+std::uint64_t dos_name_key(std::string_view name);
 
 // Whether `name` holds a wildcard ("*" or "?").
 bool dos_has_wildcard(std::string_view name);
