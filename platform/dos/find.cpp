@@ -222,12 +222,9 @@ bool single_name(const dos_search_state& s) {
 }
 
 // Whether a search for a single name is sure to find nothing without
-// looking: an earlier search read every name of the directory, none of them
-// has the key of this one, and the directory is unchanged since before that
-// reading (one status call instead of reading the directory again).
+// reading the directory: the search it took the handle over from knows.
 bool known_absent(const dos_search_state& s) {
-    return single_name(s) && s.anchor.names_whole && !s.anchor.names.may_hold(s.pattern) &&
-           dir_stamp_holds(s.anchor.fd.get(), s.anchor.stamp);
+    return single_name(s) && anchor_lacks_name(s.anchor, s.pattern);
 }
 
 // A pattern without wildcards first looks for its own spelling, which is

@@ -260,22 +260,14 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
     }
 }
 
-// Whether the directory's search, which lent its handle, has read every
-// name of it, none with the key of `name`, and the directory is unchanged
-// since: then no spelling of `name` is there, without reading it again.
-bool no_other_spelling(const host_dir& dir, std::string_view name) {
-    const search_anchor* lender = dir.lender;
-    return lender && lender->names_whole && !lender->names.may_hold(name) &&
-           dir_stamp_holds(lender->fd.get(), lender->stamp);
-}
-
 // The last component of a path in `where.dir`: its spelling and status.
 [[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
     where.name = std::string(name);
     if (host_status(where.dir.fd, where.name.c_str(), 0, where.st, where.birth) != 0) {
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
-        if (no_other_spelling(where.dir, name)) return dos_ok;
+        // The search that lent the directory may know that no spelling is there.
+        if (where.dir.lender && anchor_lacks_name(*where.dir.lender, name)) return dos_ok;
         std::string spelled = find_nocase(where.dir, name);
         if (spelled.empty()) return dos_ok;
         where.name = std::move(spelled);
@@ -296,6 +288,11 @@ void anchor_register(search_anchor& anchor) {
     anchor.next = anchors;
     if (anchors) anchors->prev = &anchor;
     anchors = &anchor;
+}
+
+bool anchor_lacks_name(const search_anchor& anchor, std::string_view name) {
+    return anchor.names_whole && !anchor.names.may_hold(name) &&
+           dir_stamp_holds(anchor.fd.get(), anchor.stamp);
 }
 
 void anchor_unregister(search_anchor& anchor) {

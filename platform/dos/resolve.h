@@ -80,6 +80,11 @@ struct search_anchor {
 };
 
 void anchor_register(search_anchor& anchor);
+
+// Whether no spelling of `name` is in the anchor's directory, known without
+// reading it: its search read every name, none with the key of `name`, and
+// the directory is unchanged since before that reading (one status call).
+bool anchor_lacks_name(const search_anchor& anchor, std::string_view name);
 // Does nothing for an anchor that is not registered.
 void anchor_unregister(search_anchor& anchor);
 
