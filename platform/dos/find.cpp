@@ -127,6 +127,7 @@ struct dos_search_state {
     std::string pattern;
     std::uint8_t mask = 0;
     bool every_name = false; // the pattern is "*.*"
+    bool single = false;     // the pattern is a single name (single_name)
     std::string given_first; // the pattern's own spelling, given before the listing
     dir_block block;
     bool rewind = false;        // the handle must go back to the start before the first block
@@ -175,6 +176,14 @@ bool may_admit(const dos_search_state& s, std::string_view name, unsigned char t
     return true;
 }
 
+// The status of entry `name` of the search's directory (a link's target's)
+// and whether it is a link; false when it has gone or is a dangling link.
+bool entry_status(const dos_search_state& s, const char* name, struct stat& st, bool& link) {
+    if (::fstatat(s.anchor.fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    link = S_ISLNK(st.st_mode);
+    return !link || ::fstatat(s.anchor.fd.get(), name, &st, 0) == 0;
+}
+
 void offer(dos_search_state& s, std::string_view name, const struct stat& st, bool link) {
     dos_dir_entry entry = entry_of(st, std::string(name), link);
     if (mask_admits(entry.attribute, s.mask)) s.ready.push_back(std::move(entry));
@@ -206,12 +215,10 @@ void take_block(dos_search_state& s) {
         if (item.name == "." || item.name == "..") continue;
         s.anchor.names.add(item.name);
         if (item.name == s.given_first || !may_admit(s, item.name, item.type)) continue;
-        std::string name(item.name);
+        // The name ends in NUL in the block, as the host wrote it.
         struct stat st;
-        if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        const bool link = S_ISLNK(st.st_mode);
-        if (link && ::fstatat(s.anchor.fd.get(), name.c_str(), &st, 0) != 0) continue;
-        offer(s, name, st, link);
+        bool link = false;
+        if (entry_status(s, item.name.data(), st, link)) offer(s, item.name, st, link);
     }
 }
 
@@ -224,7 +231,7 @@ bool single_name(const dos_search_state& s) {
 // Whether a search for a single name is sure to find nothing without
 // reading the directory: the search it took the handle over from knows.
 bool known_absent(const dos_search_state& s) {
-    return single_name(s) && anchor_lacks_name(s.anchor, s.pattern);
+    return s.single && anchor_lacks_name(s.anchor, s.pattern);
 }
 
 // A pattern without wildcards first looks for its own spelling, which is
@@ -233,11 +240,9 @@ bool known_absent(const dos_search_state& s) {
 // search goes on (to other spellings of the name). True when it was taken.
 bool take_own_spelling(dos_search_state& s) {
     const std::string& name = s.pattern;
-    if (!single_name(s)) return false;
     struct stat st;
-    if (::fstatat(s.anchor.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    const bool link = S_ISLNK(st.st_mode);
-    if (link && ::fstatat(s.anchor.fd.get(), name.c_str(), &st, 0) != 0) return false;
+    bool link = false;
+    if (!s.single || !entry_status(s, name.c_str(), st, link)) return false;
     offer(s, name, st, link);
     if (s.ready.empty()) return false;
     s.given_first = name;
@@ -312,6 +317,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
         s->anchor.names_whole = lender->names_whole;
     }
     if (!s->anchor.is_root) take_dots(*s);
+    s->single = single_name(*s);
     if (known_absent(*s))
         s->more = false;
     else if (!take_own_spelling(*s))

@@ -49,6 +49,14 @@ std::string_view setting() {
     return {};
 }
 
+// The entry of `wanted` (without regard to ASCII case) in the setting `rest`.
+bool find_volume(std::string_view rest, std::string_view wanted, std::string_view& name,
+                 std::string_view& dir) {
+    while (next_volume(rest, name, dir))
+        if (names_equal_nocase(name, wanted)) return true;
+    return false;
+}
+
 } // namespace
 
 std::vector<nw_volume> nw_volume_list() {
@@ -70,20 +78,14 @@ std::optional<std::string_view> nw_volume_dir(std::string_view wanted) {
         return seen_dir;
     seen_setting = now;
     seen_name.assign(wanted);
+    std::string_view name, dir;
     seen_dir.reset();
-    std::string_view rest = now, name, dir;
-    while (next_volume(rest, name, dir)) {
-        if (names_equal_nocase(name, wanted)) {
-            seen_dir = dir;
-            break;
-        }
-    }
+    if (find_volume(now, wanted, name, dir)) seen_dir = dir;
     return seen_dir;
 }
 
 std::optional<nw_volume> nw_volume_find(std::string_view wanted) {
-    std::string_view rest = setting(), name, dir;
-    while (next_volume(rest, name, dir))
-        if (names_equal_nocase(name, wanted)) return nw_volume{std::string(name), std::string(dir)};
-    return std::nullopt;
+    std::string_view name, dir;
+    if (!find_volume(setting(), wanted, name, dir)) return std::nullopt;
+    return nw_volume{std::string(name), std::string(dir)};
 }
