@@ -33,7 +33,6 @@ char ascii_lower(char c) {
 }
 
 search_anchor* anchors = nullptr;
-const std::string no_root;
 
 // Opens directory `name` in `at` for reading, or only as a place to look up
 // names when it may be searched but not read. -1 and errno on failure.
@@ -48,12 +47,11 @@ int open_directory(int at, const char* name, bool follow, bool& readable) {
     return fd;
 }
 
-void take_directory(host_dir& dir, int fd, bool readable, std::string path, bool is_root) {
+void take_directory(host_dir& dir, int fd, bool readable, bool is_root) {
     dir.owned = unique_fd(fd);
     dir.fd = fd;
     dir.lender = nullptr;
     dir.readable = readable;
-    dir.path = std::move(path);
     dir.is_root = is_root;
 }
 
@@ -98,7 +96,9 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
         fd = open_directory(dir.fd, spelled.c_str(), follow, readable);
     }
     if (fd < 0) return errno == EACCES ? dos_err_access_denied : dos_err_path_not_found;
-    take_directory(dir, fd, readable, host_join(dir.path, spelled), false);
+    take_directory(dir, fd, readable, false);
+    if (dir.path_from || dir.path.empty() || dir.path.back() != '/') dir.path += '/';
+    dir.path += spelled;
     return dos_ok;
 }
 
@@ -113,7 +113,9 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
     bool readable = false;
     int fd = open_directory(AT_FDCWD, path.c_str(), true, readable);
     if (fd < 0) return dos_err_path_not_found;
-    take_directory(dir, fd, readable, path, is_root);
+    take_directory(dir, fd, readable, is_root);
+    dir.path_from = nullptr;
+    dir.path = path;
     return dos_ok;
 }
 
@@ -150,11 +152,13 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
 
 // What the root of `clean` stands for now: the volume's directory or the
 // drive's target as the settings give them ("\n" when unknown; empty for a
-// host path). An anchor lends its handle only to paths whose root still
-// stands for what it did when the search began.
-// The text is kept until the next call.
-const std::string& root_target(const dos_clean_path& clean) {
-    static std::string target;
+// host path), as a number. An anchor lends its handle only to paths whose
+// root still stands for what it did when the search began. Each text met is
+// numbered once and kept (the settings hold few), so that the check is a
+// comparison of numbers.
+std::uint32_t root_target(const dos_clean_path& clean) {
+    static std::vector<std::string> texts;
+    static std::uint32_t last = 0;
     std::optional<std::string_view> dir;
     std::optional<std::string> drive_target;
     if (clean.kind == dos_root_kind::volume) {
@@ -166,8 +170,11 @@ const std::string& root_target(const dos_clean_path& clean) {
         dir = std::string_view();
     }
     const std::string_view now = dir ? *dir : std::string_view("\n");
-    if (target != now) target.assign(now);
-    return target;
+    if (last < texts.size() && texts[last] == now) return last;
+    std::size_t number = std::find(texts.begin(), texts.end(), now) - texts.begin();
+    if (number == texts.size()) texts.emplace_back(now);
+    last = static_cast<std::uint32_t>(number);
+    return last;
 }
 
 // A number for the first `count` directories of a path on its root (the
@@ -198,7 +205,7 @@ std::uint64_t path_key(const dos_clean_path& clean, std::size_t count) {
 // Whether the anchor's directory is `clean`'s first `count` components or
 // lies above them, on the same root.
 bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count,
-                   const std::string& root) {
+                   std::uint32_t root) {
     const dos_clean_path& where = anchor.where;
     if (where.kind != clean.kind || where.components.size() > count) return false;
     // From the innermost component out: paths of one walk differ there first.
@@ -208,7 +215,7 @@ bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std
 }
 
 search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
-                                const std::string& root) {
+                                std::uint32_t root) {
     // The keys of the path's first 0 to `count` directories, for as many as
     // there is room for; deeper anchors are compared by name alone.
     std::array<std::uint64_t, 16> keys;
@@ -244,15 +251,15 @@ bool still_there(search_anchor& anchor) {
         anchor.ino = st.st_ino;
         anchor.identified = true;
     }
-    const std::string name = anchor.host_path.substr(anchor.host_path.rfind('/') + 1);
-    return ::fstatat(above->fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    // Its name ends its host path.
+    const char* name = anchor.host_path.c_str() + anchor.host_path.rfind('/') + 1;
+    return ::fstatat(above->fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            st.st_dev == anchor.dev && st.st_ino == anchor.ino;
 }
 
 // The innermost anchor that may be lent; an ended one that fails the check
 // is let go.
-search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
-                               const std::string& root) {
+search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, std::uint32_t root) {
     for (;;) {
         search_anchor* anchor = innermost_anchor(clean, count, root);
         if (!anchor || still_there(*anchor)) return anchor;
@@ -348,8 +355,16 @@ std::string host_join(const std::string& dir, std::string_view name) {
     return joined;
 }
 
+std::string host_dir::full_path() const {
+    if (!path_from) return path;
+    const std::string& base = path_from->host_path;
+    // A root's path may end in "/" ("/" itself, or a volume set so).
+    if (!base.empty() && base.back() == '/' && !path.empty()) return base + path.substr(1);
+    return base + path;
+}
+
 std::string host_resolution::path() const {
-    return name.empty() ? dir.path : host_join(dir.path, name);
+    return name.empty() ? dir.full_path() : host_join(dir.full_path(), name);
 }
 
 int dos_path_clean(std::string_view path, dos_clean_path& out) {
@@ -405,12 +420,12 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
 
 int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
     out = host_dir{};
-    const std::string& root = anchors ? root_target(clean) : no_root;
+    const std::uint32_t root = anchors ? root_target(clean) : 0;
     if (search_anchor* anchor = lendable_anchor(clean, count, root)) {
         out.fd = anchor->fd.get();
         out.root = root;
         out.lender = anchor;
-        out.path = anchor->host_path;
+        out.path_from = anchor;
         const std::size_t from = anchor->where.components.size();
         out.is_root = anchor->is_root && from == count;
         const std::uint64_t parent = from == count       ? anchor->parent_id
@@ -476,6 +491,6 @@ int dos_drive_host_dir(char letter, std::string& host_dir_path) {
     clean.root_name = std::string(1, static_cast<char>(letter & ~0x20));
     host_dir dir;
     if (int err = dos_open_dir(clean, 0, dir)) return err;
-    host_dir_path = dir.path;
+    host_dir_path = dir.full_path();
     return dos_ok;
 }

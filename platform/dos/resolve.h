@@ -61,7 +61,7 @@ struct dos_clean_path {
 // before (dir_stamp.h), the name cannot lead elsewhere and is not looked up.
 struct search_anchor {
     dos_clean_path where;    // the directory as the search named it
-    std::string root;        // what its volume or drive stood for then (see host_dir)
+    std::uint32_t root = 0;  // what its volume or drive stood for then (see host_dir)
     unique_fd fd;            // its handle, open for reading
     std::string host_path;   // where it was found on the host
     bool is_root = false;    // it is the root of a volume, a drive or the host
@@ -94,10 +94,20 @@ struct host_dir {
     unique_fd owned;                 // empty when the handle is borrowed
     search_anchor* lender = nullptr; // the search whose handle `fd` is
     bool readable = false;           // `owned` is open for reading and not read yet
-    std::string path;                // its host path
-    bool is_root = false;            // the root of a volume, a drive or the host
-    std::string root; // the volume's directory or the drive's target as set when resolved
+    // Its host path: that of `path_from`'s directory followed by `path`
+    // ("/" and the names entered below it), or `path` alone. A walk enters
+    // one name below a lent directory at a time, so the path is put together
+    // only when it is asked for (full_path).
+    const search_anchor* path_from = nullptr;
+    std::string path;
+    bool is_root = false; // the root of a volume, a drive or the host
+    // The volume's directory or the drive's target as set when resolved, as
+    // a number: each text met is numbered once, so equal numbers are equal
+    // texts.
+    std::uint32_t root = 0;
     std::uint64_t parent_id = 0; // the search in whose directory `fd` was found by name, if any
+
+    std::string full_path() const;
 };
 
 // Opens the directory that the first `count` components of `clean` name.
@@ -139,7 +149,7 @@ struct host_resolution {
     struct stat st {};    // the last component's status (following a link) when it exists
     file_birth birth;     // ... and when that file was made, where the host keeps it
 
-    std::string path() const; // dir.path + "/" + name, or dir.path for a root
+    std::string path() const; // the directory's path + "/" + name, or its path for a root
 };
 
 // Stage 2 for a whole path: every directory on the way must exist (else 3,

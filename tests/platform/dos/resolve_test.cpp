@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/dos/error.h"
+#include "platform/dos/find.h"
 #include "platform/dos/path.h"
 #include "platform/dos/resolve.h"
 #include "tests/platform/dos/server_fixture.h"
@@ -17,15 +18,15 @@ TEST(DosPathClean, SplitsPrefixAndAppliesDots) {
         std::vector<std::string> components;
     };
     const row rows[] = {
-        {"SYS:CLASSES\\T1\\", dos_root_kind::volume, "SYS", {"CLASSES", "T1"}},
-        {"sys:\\a/b", dos_root_kind::volume, "sys", {"a", "b"}},
-        {"SYS:..\\..\\X", dos_root_kind::volume, "SYS", {"X"}},
-        {"SYS:A\\.\\B\\..\\..\\..\\C", dos_root_kind::volume, "SYS", {"C"}},
-        {"h:\\dir", dos_root_kind::drive, "H", {"dir"}},
-        {"H:dir\\..\\..", dos_root_kind::drive, "H", {}},
+        {"SYS:CLASSES\\\\T1\\\\", dos_root_kind::volume, "SYS", {"CLASSES", "T1"}},
+        {"sys:\\\\a/b", dos_root_kind::volume, "sys", {"a", "b"}},
+        {"SYS:..\\\\..\\\\X", dos_root_kind::volume, "SYS", {"X"}},
+        {"SYS:A\\\\.\\\\B\\\\..\\\\..\\\\..\\\\C", dos_root_kind::volume, "SYS", {"C"}},
+        {"h:\\\\dir", dos_root_kind::drive, "H", {"dir"}},
+        {"H:dir\\\\..\\\\..", dos_root_kind::drive, "H", {}},
         {"/tmp/../../x", dos_root_kind::host_absolute, "", {"x"}},
         {"../a/./b", dos_root_kind::host_relative, "", {"..", "a", "b"}},
-        {"a\\\\b", dos_root_kind::host_relative, "", {"a", "b"}},
+        {"a\\\\\\\\b", dos_root_kind::host_relative, "", {"a", "b"}},
         {"/dir/a:b", dos_root_kind::host_absolute, "", {"dir", "a:b"}},
     };
     for (const auto& r : rows) {
@@ -165,6 +166,39 @@ TEST_F(DosHostPath, DriveOperationsOnUnmappedLettersGiveInvalidDrive) {
     EXPECT_EQ(dos_drive_host_dir('Q', dir), dos_err_path_not_found);
     tmp.write("state/drives", "this is not a drive table\n");
     EXPECT_EQ(dos_drive_host_dir('Q', dir), dos_err_invalid_drive);
+}
+
+// A path below a search in progress is resolved from that search's
+// directory; its host path reads as it does from the root, whatever the root
+// (the host's "/", a volume set with a closing "/", a drive).
+TEST_F(DosHostPath, PathsBelowASearchReadAsFromTheRoot) {
+    tmp.write("sys/Top/Mid/low.txt", "x");
+    map_drive('P', "SYS:TOP");
+    testing_support::scoped_env slashed("NW_VOLUMES", "SYS=" + tmp.str() + "/sys/");
+    struct row {
+        std::string search; // the pattern of the search in progress
+        std::string path;   // a path at or below its directory
+    };
+    const row rows[] = {
+        {"\\*.*", "\\tmp"},
+        {host("sys") + "\\*.*", host("sys") + "\\top\\MID\\LOW.TXT"},
+        {"SYS:\\*.*", "SYS:TOP\\MID\\LOW.TXT"},
+        {"SYS:TOP\\*.*", "SYS:TOP\\MID"},
+        {"SYS:TOP\\*.*", "SYS:TOP"},
+        {"P:\\*.*", "P:\\MID\\LOW.TXT"},
+        {"P:\\MID\\*.*", "P:\\MID\\LOW.TXT"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.search + " then " + r.path);
+        std::string from_root, below_search;
+        ASSERT_EQ(dos_host_path(r.path, from_root), dos_ok);
+        dos_search_record record;
+        const dta_scope scope(record);
+        ASSERT_EQ(dos_find_first(r.search, 0x10), dos_ok);
+        ASSERT_EQ(dos_host_path(r.path, below_search), dos_ok);
+        EXPECT_EQ(below_search, from_root);
+        EXPECT_EQ(from_root.find("//"), std::string::npos);
+    }
 }
 
 } // namespace
