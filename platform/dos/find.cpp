@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <vector>
@@ -59,20 +60,25 @@ void pack_local_time(std::time_t when, std::uint16_t& time, std::uint16_t& date)
                                       local.tm_mday);
 }
 
-// The entries of one directory were mostly written in a few seconds of each
-// other, so the conversion of the last time is kept and used again for the
-// same second.
+// The entries of a tree were mostly written in a few seconds, so the
+// conversions of recent times are kept, a few seconds at a time (a second's
+// slot holds the conversion of the second last put there), and used again
+// for the same second.
 void pack_time(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
-    static bool known = false;
-    static std::time_t last_when = 0;
-    static std::uint16_t last_time = 0, last_date = 0;
-    if (!known || when != last_when) {
-        pack_local_time(when, last_time, last_date);
-        last_when = when;
-        known = true;
+    struct converted {
+        bool known = false;
+        std::time_t when = 0;
+        std::uint16_t time = 0, date = 0;
+    };
+    static std::array<converted, 16> kept;
+    converted& slot = kept[static_cast<std::size_t>(when) % kept.size()];
+    if (!slot.known || slot.when != when) {
+        pack_local_time(when, slot.time, slot.date);
+        slot.when = when;
+        slot.known = true;
     }
-    time = last_time;
-    date = last_date;
+    time = slot.time;
+    date = slot.date;
 }
 
 dos_dir_entry entry_of(const struct stat& st, std::string name, bool link) {
@@ -278,8 +284,9 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
 
     std::string_view dir_part, name_pattern;
     split_pattern(pattern, dir_part, name_pattern);
-    dos_clean_path clean;
-    if (int err = dos_path_clean(dir_part, clean)) return err;
+    const dos_clean_path* kept = nullptr;
+    if (int err = dos_path_clean_kept(dir_part, kept)) return err;
+    const dos_clean_path& clean = *kept;
     host_dir where;
     unique_fd dir;
     if (int err = dos_open_dir(clean, clean.components.size(), where)) return err;
@@ -299,7 +306,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->every_name = s->pattern == "*.*";
     s->colon_spelled = !dir_part.empty() && (clean.kind == dos_root_kind::host_absolute ||
                                              clean.kind == dos_root_kind::host_relative);
-    s->anchor.where = std::move(clean);
+    s->anchor.where = clean;
     s->anchor.host_path = where.full_path();
     s->anchor.root = where.root;
     s->anchor.is_root = where.is_root;

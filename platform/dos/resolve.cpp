@@ -344,7 +344,7 @@ bool host_is_directory(const std::string& host_path) {
 bool names_equal_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+        if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     return true;
 }
 
@@ -368,40 +368,54 @@ std::string host_resolution::path() const {
 }
 
 int dos_path_clean(std::string_view path, dos_clean_path& out) {
-    out = dos_clean_path{};
-    if (path.find('\0') != std::string_view::npos) return dos_err_path_not_found;
+    out.kind = dos_root_kind::host_relative;
+    out.root_name.clear();
+    out.components.clear();
 
-    std::string_view rest = path;
-    auto colon = path.find(':');
-    if (colon != std::string_view::npos && colon > 0 &&
-        path.substr(0, colon).find_first_of("\\/") == std::string_view::npos) {
-        if (colon == 1 && is_ascii_letter(path[0])) {
-            out.kind = dos_root_kind::drive;
-            out.root_name = std::string(1, static_cast<char>(path[0] & ~0x20));
-        } else {
-            out.kind = dos_root_kind::volume;
-            out.root_name = std::string(path.substr(0, colon));
+    // One look at every byte: a NUL, the first ":" and whether a separator
+    // comes before it, a second ":", and the separators (a path has at most
+    // one more component than separators).
+    std::size_t colon = std::string_view::npos;
+    bool separator_first = false, second_colon = false;
+    std::size_t separators = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c == '\0') return dos_err_path_not_found;
+        if (is_separator(c)) {
+            ++separators;
+            if (colon == std::string_view::npos) separator_first = true;
+        } else if (c == ':') {
+            if (colon == std::string_view::npos)
+                colon = i;
+            else
+                second_colon = true;
         }
-        rest = path.substr(colon + 1);
-        if (rest.find(':') != std::string_view::npos) return dos_err_path_not_found;
-    } else {
-        out.kind = (!rest.empty() && is_separator(rest[0])) ? dos_root_kind::host_absolute
-                                                            : dos_root_kind::host_relative;
     }
 
-    // One allocation for the component list: a path has at most one more
-    // component than separators.
-    std::size_t separators = 0;
-    for (char c : rest)
-        separators += is_separator(c) ? 1 : 0;
-    out.components.reserve(separators + 1);
+    std::string_view rest = path;
+    if (colon != std::string_view::npos && colon > 0 && !separator_first) {
+        if (second_colon) return dos_err_path_not_found;
+        if (colon == 1 && is_ascii_letter(path[0])) {
+            out.kind = dos_root_kind::drive;
+            out.root_name.assign(1, static_cast<char>(path[0] & ~0x20));
+        } else {
+            out.kind = dos_root_kind::volume;
+            out.root_name.assign(path.substr(0, colon));
+        }
+        rest = path.substr(colon + 1);
+    } else if (!rest.empty() && is_separator(rest[0])) {
+        out.kind = dos_root_kind::host_absolute;
+    }
 
+    out.components.reserve(separators + 1);
     std::size_t pos = 0;
     while (pos <= rest.size()) {
         std::size_t end = pos;
         while (end < rest.size() && !is_separator(rest[end]))
             ++end;
-        std::string_view part = rest.substr(pos, end - pos);
+        const std::string_view part = rest.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".") continue;
         if (part == "..") {
             // Above the root of a volume, drive or "/" there is nothing:
             // ".." stays at the root. Only a relative host path may climb
@@ -410,11 +424,24 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
                 out.components.pop_back();
             else if (out.kind == dos_root_kind::host_relative)
                 out.components.emplace_back("..");
-        } else if (!part.empty() && part != ".") {
-            out.components.emplace_back(part);
+            continue;
         }
-        pos = end + 1;
+        out.components.emplace_back(part);
     }
+    return dos_ok;
+}
+
+int dos_path_clean_kept(std::string_view path, const dos_clean_path*& out) {
+    static std::string last_path;
+    static dos_clean_path last;
+    static bool known = false;
+    if (!known || path != last_path) {
+        known = false;
+        if (int err = dos_path_clean(path, last)) return err;
+        last_path.assign(path);
+        known = true;
+    }
+    out = &last;
     return dos_ok;
 }
 
@@ -460,8 +487,9 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
 
 int dos_resolve(std::string_view path, host_resolution& out) {
     out = host_resolution{};
-    dos_clean_path clean;
-    if (int err = dos_path_clean(path, clean)) return err;
+    const dos_clean_path* kept = nullptr;
+    if (int err = dos_path_clean_kept(path, kept)) return err;
+    const dos_clean_path& clean = *kept;
 
     if (clean.components.empty()) {
         if (int err = dos_open_dir(clean, 0, out.dir)) return err;

@@ -46,6 +46,13 @@ struct dos_clean_path {
 // a ":" inside a volume or drive path).
 [[nodiscard]] int dos_path_clean(std::string_view path, dos_clean_path& out);
 
+// dos_path_clean with the result kept: a program names the same path in
+// calls in a row (a search of a directory, then the open and the delete of
+// the file it found there), so the path cleaned last and its result are kept
+// and a call with the same path takes them again. `out` stays valid until the
+// next call.
+[[nodiscard]] int dos_path_clean_kept(std::string_view path, const dos_clean_path*& out);
+
 // The directory of a search, lent to path resolution while it is
 // registered: from find first until a new search starts in its record or
 // the record goes. The handle is the search's own; once the search has

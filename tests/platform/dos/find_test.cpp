@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -113,6 +118,39 @@ TEST_F(DosFind, AttributesAndMask) {
     EXPECT_EQ((record.date >> 9) + 1980, today.year);
     EXPECT_EQ((record.date >> 5) & 0x0F, today.month);
     EXPECT_EQ(record.date & 0x1F, today.day);
+}
+
+// Each entry's date and time are its own modification time in local time,
+// in DOS packing, whichever times the entries listed before it had: times 16
+// seconds apart, far apart, the same second twice, and one before 1980.
+TEST_F(DosFind, EachEntryCarriesItsOwnTime) {
+    const std::time_t base = 1700000000; // November 2023
+    const std::time_t times[] = {base,      base + 16,          base + 1,   base,
+                                 base + 32, base - 86400 * 400, 86400 * 100};
+    tmp.mkdir("sys/t");
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        const std::string name = "sys/t/f" + std::to_string(i);
+        tmp.write(name, "");
+        const struct timespec stamps[2] = {{times[i], 0}, {times[i], 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host(name).c_str(), stamps, 0), 0);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(times); ++i) {
+            SCOPED_TRACE("f" + std::to_string(i));
+            ASSERT_EQ(dos_find_first("SYS:T\\F" + std::to_string(i), 0), dos_ok);
+            std::tm local{};
+            ASSERT_NE(::localtime_r(&times[i], &local), nullptr);
+            if (local.tm_year < 80) {
+                EXPECT_EQ(record.date, (1 << 5) | 1); // 1 January 1980
+                EXPECT_EQ(record.time, 0);
+                continue;
+            }
+            EXPECT_EQ(record.date,
+                      ((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+            EXPECT_EQ(record.time,
+                      (local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+        }
+    }
 }
 
 // A host name that no DOS path spells back is not listed: a "\\" is read as
