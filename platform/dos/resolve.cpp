@@ -34,14 +34,28 @@ char ascii_lower(char c) {
 
 search_anchor* anchors = nullptr;
 
+// Opens directory `name` in `at` for reading its entries (O_RDONLY and
+// `flags`). A DOS directory search writes nothing, so the reading does not
+// set the directory's access time where the host lets the user ask that (of
+// a directory the user owns, or any when the user may act for every owner);
+// elsewhere the host sets it as for any reader. -1 and errno on failure.
+int open_for_reading(int at, const char* name, int flags) {
+    int fd;
+    do
+        fd = ::openat(at, name, flags | O_RDONLY | O_NOATIME);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EPERM) return fd;
+    do
+        fd = ::openat(at, name, flags | O_RDONLY);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Opens directory `name` in `at` for reading, or only as a place to look up
 // names when it may be searched but not read. -1 and errno on failure.
 int open_directory(int at, const char* name, bool follow, bool& readable) {
     const int base = O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-    int fd;
-    do
-        fd = ::openat(at, name, base | O_RDONLY);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_for_reading(at, name, base);
     readable = fd >= 0;
     if (fd < 0 && errno == EACCES) fd = ::openat(at, name, base | O_PATH);
     return fd;
@@ -65,7 +79,7 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
     if (dir.readable) {
         dir.readable = false;
     } else if (!(dir.lender && dir.lender->ended && ::lseek(fd, 0, SEEK_SET) == 0)) {
-        reopened = unique_fd(::openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        reopened = unique_fd(open_for_reading(dir.fd, ".", O_DIRECTORY | O_CLOEXEC));
         if (!reopened) return {};
         fd = reopened.get();
     }
@@ -476,7 +490,7 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
         anchor_unregister(*dir.lender);
         rewind = true;
     } else {
-        out = unique_fd(::openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        out = unique_fd(open_for_reading(dir.fd, ".", O_DIRECTORY | O_CLOEXEC));
         if (!out) return dos_error_from_errno(errno, host_call::walk);
     }
     dir.lender = nullptr;

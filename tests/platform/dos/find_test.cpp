@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -235,6 +236,61 @@ TEST_F(DosFind, UnreadableDirectoryIsAccessDenied) {
     if (std::filesystem::directory_iterator(host("sys/closed"), ec); !ec)
         GTEST_SKIP() << "running with privileges that read any directory";
     EXPECT_EQ(dos_find_first("SYS:CLOSED\\*.*", 0x10), dos_err_access_denied);
+}
+
+// A search writes nothing: the reading of a directory the user owns leaves
+// its access time as it was, where the host would otherwise set it (an
+// access time older than the last change is set by any reading).
+TEST_F(DosFind, ReadingADirectoryLeavesItsAccessTime) {
+    auto age_access_time = [&](const std::string& rel) {
+        const struct timespec stamps[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, host(rel).c_str(), stamps, 0), 0);
+    };
+    auto access_time = [&](const std::string& rel) {
+        struct stat st {};
+        EXPECT_EQ(::stat(host(rel).c_str(), &st), 0);
+        return st.st_atim.tv_sec;
+    };
+    for (const char* rel : {"sys/seen", "sys/listed", "sys/listed/sub"}) {
+        tmp.mkdir(rel);
+        tmp.write(std::string(rel) + "/file.txt", "x");
+        age_access_time(rel);
+    }
+    // What another reader does to it.
+    for (const auto& entry : std::filesystem::directory_iterator(host("sys/seen")))
+        (void)entry;
+    if (access_time("sys/seen") == 1000000000)
+        GTEST_SKIP() << "the file system sets no access time on reading";
+
+    for (int err = dos_find_first("SYS:LISTED\\*.*", 0x10); err == dos_ok; err = dos_find_next()) {
+    }
+    dos_search_record inner;
+    dta_set(&inner);
+    EXPECT_EQ(dos_find_first("SYS:LISTED\\SUB\\*.*", 0x10), dos_ok);
+    EXPECT_EQ(dos_find_first("SYS:LISTED\\SUB\\FILE.TXT", 0), dos_ok);
+    dta_set(&record);
+    EXPECT_EQ(access_time("sys/listed"), 1000000000);
+    EXPECT_EQ(access_time("sys/listed/sub"), 1000000000);
+}
+
+// A directory of another owner, whose access time the user may not keep, is
+// read all the same.
+TEST_F(DosFind, ADirectoryOfAnotherOwnerIsRead) {
+    struct stat root {};
+    ASSERT_EQ(::stat("/", &root), 0);
+    if (::geteuid() == 0 || root.st_uid == ::geteuid())
+        GTEST_SKIP() << "running as the owner of every directory or of the host's root";
+    std::set<std::string> names;
+    for (int err = dos_find_first("\\*.*", 0x10); err == dos_ok; err = dos_find_next())
+        names.insert(record.name);
+    std::set<std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator("/"))
+        if (entry.is_directory() && !entry.is_symlink() &&
+            entry.path().filename().string()[0] != '.')
+            expected.insert(entry.path().filename().string());
+    for (const std::string& name : expected)
+        EXPECT_TRUE(names.count(name)) << name;
+    EXPECT_FALSE(expected.empty());
 }
 
 TEST_F(DosFind, NestedSearchesWithTwoRecords) {
