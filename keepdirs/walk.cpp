@@ -20,6 +20,15 @@ std::string join(const std::string& dir, std::string_view name) {
     return path;
 }
 
+// `dir` + "\\" + `name` in the job's scratch text, for a path that is only
+// passed to one call: a walk builds two of them for every directory.
+const std::string& join_scratch(walk_job& job, const std::string& dir, std::string_view name) {
+    job.scratch.assign(dir);
+    job.scratch += '\\';
+    job.scratch += name;
+    return job.scratch;
+}
+
 // A built path over the limit: the message, an empty line and the path.
 bool too_long(walk_job& job, const std::string& path) {
     if (path.size() <= max_path_length) return false;
@@ -32,14 +41,14 @@ bool too_long(walk_job& job, const std::string& path) {
 // hidden nor the system bit, so the search with mask 25h would find it too
 // and need not run again.
 [[nodiscard]] int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
-    std::string pattern = join(dir, "*.*");
+    const std::string& pattern = join_scratch(job, dir, "*.*");
     if (too_long(job, pattern)) return 1;
     if (listed_a_file) return 0;
     dos_search_record record;
     const dta_scope scope(record);
     if (dos_find_first(pattern, mask_files) == dos_ok) return 0;
 
-    std::string filler = join(dir, job.filler_name);
+    const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     // DOS open-or-create: an existing filler is neither truncated nor written.
     int handle = -1;
@@ -65,7 +74,7 @@ bool zero_length(const std::string& path) {
 }
 
 [[nodiscard]] int remove_filler(walk_job& job, const std::string& dir) {
-    std::string filler = join(dir, job.filler_name);
+    const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     dos_search_record record;
     const dta_scope scope(record);
@@ -89,7 +98,7 @@ int process_directory(walk_job& job, const std::string& dir, bool listed_a_file)
 int walk_directory(walk_job& job, const std::string& dir) {
     run_state& st = job.state;
     if (st.walk_error) return st.walk_error;
-    std::string pattern = join(dir, "*.*");
+    const std::string& pattern = join_scratch(job, dir, "*.*");
     if (too_long(job, pattern)) return st.walk_error = 1;
 
     bool has_subdirectory = false;

@@ -36,6 +36,7 @@ struct walk_job {
     std::string filler_name;
     keepdirs_console* console = nullptr;
     run_state state;
+    std::string scratch; // the search pattern or filler path of the call at hand
 };
 
 // Walks `dir` and everything below it; returns the walk error (0 or 1).

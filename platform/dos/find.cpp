@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <new>
 #include <vector>
 
 #include "platform/dos/dir_block.h"
@@ -149,8 +150,41 @@ struct dos_search_state {
     ~dos_search_state() { anchor_unregister(anchor); }
 };
 
+namespace {
+
+// Searches follow each other quickly in a walk, so the state of one that
+// ended is kept for the next: it is made anew but keeps the memory of its
+// entry list, its directory's components and its host path.
+std::vector<dos_search_state*> spare_states;
+constexpr std::size_t spare_limit = 16;
+
+dos_search_state* new_search_state() {
+    if (spare_states.empty()) return new dos_search_state;
+    dos_search_state* state = spare_states.back();
+    spare_states.pop_back();
+    return state;
+}
+
+} // namespace
+
 void dos_search_end::operator()(dos_search_state* state) const {
-    delete state;
+    if (!state) return;
+    if (spare_states.size() == spare_limit) {
+        delete state;
+        return;
+    }
+    std::vector<dos_dir_entry> ready = std::move(state->ready);
+    std::vector<std::string> components = std::move(state->anchor.where.components);
+    std::string host_path = std::move(state->anchor.host_path);
+    state->~dos_search_state();
+    new (state) dos_search_state;
+    ready.clear();
+    components.clear();
+    host_path.clear();
+    state->ready = std::move(ready);
+    state->anchor.where.components = std::move(components);
+    state->anchor.host_path = std::move(host_path);
+    spare_states.push_back(state);
 }
 
 namespace {
@@ -297,7 +331,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
         return dos_err_file_not_found;
     if (attribute_mask == attr_volume) return dos_err_no_more_files;
 
-    auto s = std::unique_ptr<dos_search_state, dos_search_end>(new dos_search_state);
+    auto s = std::unique_ptr<dos_search_state, dos_search_end>(new_search_state());
     s->ready.reserve(8);
     s->anchor.fd = std::move(dir);
     s->rewind = rewind;
