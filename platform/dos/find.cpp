@@ -109,13 +109,14 @@ void fill_record(dos_search_record& record, dos_dir_entry entry) {
 // Splits a search pattern into its directory part and the name pattern
 // after the last separator (or after the volume or drive colon).
 void split_pattern(std::string_view pattern, std::string_view& dir, std::string_view& name) {
-    auto cut = pattern.find_last_of("\\/");
-    if (cut == std::string_view::npos) {
-        auto colon = pattern.find(':');
-        if (colon != std::string_view::npos &&
-            pattern.substr(0, colon).find_first_of("\\/") == std::string_view::npos)
-            cut = colon;
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t i = pattern.size(); i-- > 0;) {
+        if (pattern[i] == '\\' || pattern[i] == '/') {
+            cut = i;
+            break;
+        }
     }
+    if (cut == std::string_view::npos) cut = pattern.find(':');
     if (cut == std::string_view::npos) {
         dir = {};
         name = pattern;
@@ -200,8 +201,9 @@ dos_search_record* current_dta = &default_dta;
 // name in a name given alone and is refused after the volume or drive of a
 // path; below a host directory it is an ordinary byte.
 bool spelled_back(const dos_search_state& s, std::string_view name) {
-    if (name.find('\\') != std::string_view::npos) return false;
-    return s.colon_spelled || name.find(':') == std::string_view::npos;
+    for (char c : name)
+        if (c == '\\' || (c == ':' && !s.colon_spelled)) return false;
+    return true;
 }
 
 // Whether an entry of host type `type` and this name may be admitted at all,

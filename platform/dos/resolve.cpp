@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <optional>
 
@@ -191,58 +190,32 @@ std::uint32_t root_target(const dos_clean_path& clean) {
     return last;
 }
 
-// A number for the first `count` directories of a path on its root (the
-// root's name without regard to case), equal for equal paths: anchors are
-// told apart by it before their names are compared.
-std::uint64_t key_step(std::uint64_t key, std::string_view part) {
-    for (char c : part) {
-        key ^= static_cast<unsigned char>(c);
-        key *= 0x100000001b3u;
-    }
-    return (key ^ 0xFFu) * 0x100000001b3u;
-}
-
-std::uint64_t root_key(const dos_clean_path& clean) {
-    std::uint64_t key = 0xcbf29ce484222325u ^ static_cast<unsigned char>(clean.kind);
-    for (char c : clean.root_name)
-        key = (key ^ static_cast<unsigned char>(ascii_lower(c))) * 0x100000001b3u;
-    return key;
-}
-
-std::uint64_t path_key(const dos_clean_path& clean, std::size_t count) {
-    std::uint64_t key = root_key(clean);
-    for (std::size_t i = 0; i < count; ++i)
-        key = key_step(key, clean.components[i]);
-    return key;
-}
-
 // Whether the anchor's directory is `clean`'s first `count` components or
 // lies above them, on the same root.
 bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count,
                    std::uint32_t root) {
     const dos_clean_path& where = anchor.where;
-    if (where.kind != clean.kind || where.components.size() > count) return false;
+    if (anchor.root != root || where.kind != clean.kind || where.components.size() > count)
+        return false;
     // From the innermost component out: paths of one walk differ there first.
     for (std::size_t i = where.components.size(); i-- > 0;)
         if (where.components[i] != clean.components[i]) return false;
-    return names_equal_nocase(where.root_name, clean.root_name) && anchor.root == root;
+    return names_equal_nocase(where.root_name, clean.root_name);
 }
 
+// The anchor of the deepest directory that covers the first `count`
+// components of `clean`; of two at the same depth, the one registered last.
 search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
                                 std::uint32_t root) {
-    // The keys of the path's first 0 to `count` directories, for as many as
-    // there is room for; deeper anchors are compared by name alone.
-    std::array<std::uint64_t, 16> keys;
-    const std::size_t keyed = std::min(count + 1, keys.size());
-    keys[0] = root_key(clean);
-    for (std::size_t i = 1; i < keyed; ++i)
-        keys[i] = key_step(keys[i - 1], clean.components[i - 1]);
     search_anchor* best = nullptr;
+    std::size_t best_depth = 0;
     for (search_anchor* a = anchors; a; a = a->next) {
         const std::size_t depth = a->where.components.size();
-        if (depth > count || (best && depth <= best->where.components.size())) continue;
-        if (depth < keyed && a->key != keys[depth]) continue;
-        if (anchor_covers(*a, clean, count, root)) best = a;
+        if (depth > count || (best && depth <= best_depth)) continue;
+        if (!anchor_covers(*a, clean, count, root)) continue;
+        best = a;
+        best_depth = depth;
+        if (depth == count) break; // none lies deeper
     }
     return best;
 }
@@ -304,7 +277,6 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, s
 
 void anchor_register(search_anchor& anchor) {
     anchor_unregister(anchor);
-    anchor.key = path_key(anchor.where, anchor.where.components.size());
     anchor.prev = nullptr;
     anchor.next = anchors;
     if (anchors) anchors->prev = &anchor;

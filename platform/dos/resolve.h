@@ -76,7 +76,6 @@ struct search_anchor {
     bool identified = false; // dev and ino below are known
     dev_t dev = 0;
     ino_t ino = 0;
-    std::uint64_t key = 0;       // the number of its path (resolve.cpp), set when registered
     std::uint64_t id = 0;        // this search's own number, never used again
     std::uint64_t parent_id = 0; // the search whose directory the handle was found in by name
     dir_stamp stamp;             // the directory before its entries were read
