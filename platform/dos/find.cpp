@@ -343,7 +343,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->colon_spelled = !dir_part.empty() && (clean.kind == dos_root_kind::host_absolute ||
                                              clean.kind == dos_root_kind::host_relative);
     s->anchor.where = clean;
-    s->anchor.host_path = where.full_path();
+    where.full_path_into(s->anchor.host_path);
     s->anchor.root = where.root;
     s->anchor.is_root = where.is_root;
     static std::uint64_t searches = 0;

@@ -341,12 +341,24 @@ std::string host_join(const std::string& dir, std::string_view name) {
     return joined;
 }
 
-std::string host_dir::full_path() const {
-    if (!path_from) return path;
+void host_dir::full_path_into(std::string& out) const {
+    if (!path_from) {
+        out.assign(path);
+        return;
+    }
     const std::string& base = path_from->host_path;
+    out.assign(base);
     // A root's path may end in "/" ("/" itself, or a volume set so).
-    if (!base.empty() && base.back() == '/' && !path.empty()) return base + path.substr(1);
-    return base + path;
+    if (!base.empty() && base.back() == '/' && !path.empty())
+        out.append(path, 1);
+    else
+        out.append(path);
+}
+
+std::string host_dir::full_path() const {
+    std::string out;
+    full_path_into(out);
+    return out;
 }
 
 std::string host_resolution::path() const {

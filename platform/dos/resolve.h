@@ -114,6 +114,7 @@ struct host_dir {
     std::uint64_t parent_id = 0; // the search in whose directory `fd` was found by name, if any
 
     std::string full_path() const;
+    void full_path_into(std::string& out) const; // the same, into `out`'s own memory
 };
 
 // Opens the directory that the first `count` components of `clean` name.

@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-int unique_fd::reset(int fd) {
-    int result = 0;
-    if (fd_ >= 0) result = ::close(fd_);
-    fd_ = fd;
-    return result;
+int unique_fd::close_held() const {
+    return ::close(fd_);
 }

@@ -24,8 +24,13 @@ class unique_fd {
 
     // Closes the descriptor held (if any) and takes `fd`. Returns the result
     // of the close, 0 when nothing was held.
-    [[nodiscard]] int reset(int fd = -1);
+    [[nodiscard]] int reset(int fd = -1) {
+        const int result = fd_ >= 0 ? close_held() : 0;
+        fd_ = fd;
+        return result;
+    }
 
   private:
+    int close_held() const; // closes fd_ and gives the result of the close
     int fd_ = -1;
 };
