@@ -433,6 +433,22 @@ int dos_path_clean_kept(std::string_view path, const dos_clean_path*& out) {
     static std::string last_path;
     static dos_clean_path last;
     static bool known = false;
+    if (known && path.size() > last_path.size() && !last_path.empty() &&
+        is_separator(last_path.back()) && path.starts_with(last_path)) {
+        // A name below the directory cleaned last (the file a search found
+        // there): one component more, when it is a plain name.
+        const std::string_view name = path.substr(last_path.size());
+        const bool plain =
+            name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
+                return is_separator(c) || c == ':' || c == '\0';
+            });
+        if (plain) {
+            last.components.emplace_back(name);
+            last_path.assign(path);
+            out = &last;
+            return dos_ok;
+        }
+    }
     if (!known || path != last_path) {
         known = false;
         if (int err = dos_path_clean(path, last)) return err;

@@ -18,15 +18,15 @@ TEST(DosPathClean, SplitsPrefixAndAppliesDots) {
         std::vector<std::string> components;
     };
     const row rows[] = {
-        {"SYS:CLASSES\\\\T1\\\\", dos_root_kind::volume, "SYS", {"CLASSES", "T1"}},
-        {"sys:\\\\a/b", dos_root_kind::volume, "sys", {"a", "b"}},
-        {"SYS:..\\\\..\\\\X", dos_root_kind::volume, "SYS", {"X"}},
-        {"SYS:A\\\\.\\\\B\\\\..\\\\..\\\\..\\\\C", dos_root_kind::volume, "SYS", {"C"}},
-        {"h:\\\\dir", dos_root_kind::drive, "H", {"dir"}},
-        {"H:dir\\\\..\\\\..", dos_root_kind::drive, "H", {}},
+        {"SYS:CLASSES\\T1\\", dos_root_kind::volume, "SYS", {"CLASSES", "T1"}},
+        {"sys:\\a/b", dos_root_kind::volume, "sys", {"a", "b"}},
+        {"SYS:..\\..\\X", dos_root_kind::volume, "SYS", {"X"}},
+        {"SYS:A\\.\\B\\..\\..\\..\\C", dos_root_kind::volume, "SYS", {"C"}},
+        {"h:\\dir", dos_root_kind::drive, "H", {"dir"}},
+        {"H:dir\\..\\..", dos_root_kind::drive, "H", {}},
         {"/tmp/../../x", dos_root_kind::host_absolute, "", {"x"}},
         {"../a/./b", dos_root_kind::host_relative, "", {"..", "a", "b"}},
-        {"a\\\\\\\\b", dos_root_kind::host_relative, "", {"a", "b"}},
+        {"a\\\\b", dos_root_kind::host_relative, "", {"a", "b"}},
         {"/dir/a:b", dos_root_kind::host_absolute, "", {"dir", "a:b"}},
     };
     for (const auto& r : rows) {
@@ -43,6 +43,44 @@ TEST(DosPathClean, RefusesNamesDosCannotHold) {
     dos_clean_path clean;
     EXPECT_EQ(dos_path_clean(std::string_view("SYS:A\0B", 7), clean), dos_err_path_not_found);
     EXPECT_EQ(dos_path_clean("SYS:A:B", clean), dos_err_path_not_found);
+}
+
+// The kept cleaning gives what a fresh one gives, whatever path was cleaned
+// just before: the same path, a name below it, or a path that only looks so.
+TEST(DosPathClean, KeptResultsAreThoseOfAFreshCleaning) {
+    struct row {
+        const char* before;
+        std::string_view path;
+    };
+    const row rows[] = {
+        {"SYS:A\\", "SYS:A\\"},
+        {"SYS:A\\", "SYS:A\\FILLER.@@@"},
+        {"SYS:A\\", "SYS:A\\.."},
+        {"SYS:A\\", "SYS:A\\."},
+        {"SYS:A\\", "SYS:A\\B\\C"},
+        {"SYS:A\\", "SYS:A\\B/"},
+        {"SYS:A\\", "SYS:A\\b:c"},
+        {"SYS:A\\", std::string_view("SYS:A\\b\0c", 9)},
+        {"SYS:A", "SYS:AB"},
+        {"SYS:", "SYS:X"},
+        {"\\", "\\tmp"},
+        {"x:\\", "x:\\y"},
+        {"dir/", "dir/f"},
+        {"..\\", "..\\.."},
+        {"/dir/", "/dir/a:b"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.before) + " then " + std::string(r.path));
+        const dos_clean_path* kept = nullptr;
+        ASSERT_EQ(dos_path_clean_kept(r.before, kept), dos_ok);
+        dos_clean_path fresh;
+        const int err = dos_path_clean(r.path, fresh);
+        ASSERT_EQ(dos_path_clean_kept(r.path, kept), err);
+        if (err != dos_ok) continue;
+        EXPECT_EQ(kept->kind, fresh.kind);
+        EXPECT_EQ(kept->root_name, fresh.root_name);
+        EXPECT_EQ(kept->components, fresh.components);
+    }
 }
 
 using DosHostPath = server_test;
