@@ -153,16 +153,38 @@ struct dos_search_state {
 
 namespace {
 
-// Searches follow each other quickly in a walk, so the state of one that
-// ended is kept for the next: it is made anew but keeps the memory of its
-// entry list, its directory's components and its host path.
-std::vector<dos_search_state*> spare_states;
+// Searches follow each other quickly in a walk, so the room of a search that
+// ended is kept for the next, with the memory of its entry list, its
+// directory's components and its host path. The room holds no search while it
+// waits, so nothing in it outlives the program's end.
+struct spare_state {
+    void* room = nullptr; // from operator new, the size of a dos_search_state
+    std::vector<dos_dir_entry> ready;
+    std::vector<std::string> components;
+    std::string host_path;
+};
+
 constexpr std::size_t spare_limit = 16;
+bool spares_gone = false; // the list below has been destroyed at the program's end
+
+struct spare_list {
+    std::vector<spare_state> states;
+    ~spare_list() {
+        for (spare_state& spare : states)
+            ::operator delete(spare.room);
+        spares_gone = true;
+    }
+};
+spare_list spares;
 
 dos_search_state* new_search_state() {
-    if (spare_states.empty()) return new dos_search_state;
-    dos_search_state* state = spare_states.back();
-    spare_states.pop_back();
+    if (spares.states.empty()) return new dos_search_state;
+    spare_state spare = std::move(spares.states.back());
+    spares.states.pop_back();
+    auto* state = new (spare.room) dos_search_state;
+    state->ready = std::move(spare.ready);
+    state->anchor.where.components = std::move(spare.components);
+    state->anchor.host_path = std::move(spare.host_path);
     return state;
 }
 
@@ -170,22 +192,17 @@ dos_search_state* new_search_state() {
 
 void dos_search_end::operator()(dos_search_state* state) const {
     if (!state) return;
-    if (spare_states.size() == spare_limit) {
+    if (spares_gone || spares.states.size() == spare_limit) {
         delete state;
         return;
     }
-    std::vector<dos_dir_entry> ready = std::move(state->ready);
-    std::vector<std::string> components = std::move(state->anchor.where.components);
-    std::string host_path = std::move(state->anchor.host_path);
+    spare_state spare{state, std::move(state->ready), std::move(state->anchor.where.components),
+                      std::move(state->anchor.host_path)};
     state->~dos_search_state();
-    new (state) dos_search_state;
-    ready.clear();
-    components.clear();
-    host_path.clear();
-    state->ready = std::move(ready);
-    state->anchor.where.components = std::move(components);
-    state->anchor.host_path = std::move(host_path);
-    spare_states.push_back(state);
+    spare.ready.clear();
+    spare.components.clear();
+    spare.host_path.clear();
+    spares.states.push_back(std::move(spare));
 }
 
 namespace {
