@@ -9,8 +9,11 @@
 # 80 x 25 of its own), on the volume (/D=BENCH:), and once more with output
 # to a file on a drive mapped to it (/D=P:\, as IT staff type it). Every
 # keepdirs /A must give the fillers find gave, every /R must leave none. It
-# ends with the median of each run, the ratio keepdirs / find, the most
-# memory keepdirs used on each tree and the load average before and after.
+# ends with the median of each run, the ratio keepdirs / find, the median
+# of the rounds' own ratios (each keepdirs run against the find run of the
+# same round, which a slow change in the machine's speed moves less), the
+# most memory keepdirs used on each tree and the load average before and
+# after.
 #
 #   bench/keepdirs_tree.sh [path/to/keepdirs] [rounds] [trees]
 #   trees: "20k 200k" (the default), or one of them
@@ -53,6 +56,9 @@ settle() { sync; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# The median of the rounds' own ratios: each round's keepdirs time against the
+# same round's find time ($1 and $2, lists in round order).
+paired() { paste -d' ' <(echo "$1" | tr ' ' '\n' | sed '/^$/d') <(echo "$2" | tr ' ' '\n' | sed '/^$/d') | awk '{ printf "%f ", $1 / $2 }' | median | awk '{ printf "%.2f", $1 }'; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 fillers() { find "$tree" -name filler.@@@ | sort; }
@@ -142,6 +148,11 @@ for size in $trees; do
         name=$([ $job = a ] && echo "/A on /D=P:\\" || echo "/R on /D=P:\\")
         summary+=$(printf '\n  %-22s %8s %14s %6s %14s %6s' "$name" "${m[find_$job]}" \
             "${m[drive_$job]}" "$(ratio "${m[drive_$job]}" "${m[find_$job]}")" - -)
+    done
+    summary+=$(printf '\n  median of the rounds'"'"' own ratios (each keepdirs run against the same round'"'"'s find):')
+    for job in a r; do
+        summary+=$(printf '\n  %-22s file %s, tmux %s' "$([ $job = a ] && echo "/A" || echo "/R")" \
+            "$(paired "${t[file_$job]}" "${t[find_$job]}")" "$(paired "${t[tmux_$job]}" "${t[find_$job]}")")
     done
     summary+=$(printf '\n  keepdirs most memory: %s KiB\n' "${rss:-unknown (no /usr/bin/time)}")
     unset t
