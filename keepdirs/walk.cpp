@@ -11,21 +11,24 @@ constexpr std::string_view msg_too_long = "error: path is too long\n";
 constexpr std::string_view msg_remove_failed =
     "error: failed in the process of removing the file\n";
 
+// `dir` + "\\" + `name`, written into `out`.
+void join_into(std::string& out, const std::string& dir, std::string_view name) {
+    out.assign(dir);
+    out += '\\';
+    out += name;
+}
+
 std::string join(const std::string& dir, std::string_view name) {
     std::string path;
     path.reserve(dir.size() + 1 + name.size());
-    path += dir;
-    path += '\\';
-    path += name;
+    join_into(path, dir, name);
     return path;
 }
 
-// `dir` + "\\" + `name` in the job's scratch text, for a path that is only
-// passed to one call: a walk builds two of them for every directory.
+// The same in the job's scratch text, for a path that is only passed to one
+// call: a walk builds two of them for every directory.
 const std::string& join_scratch(walk_job& job, const std::string& dir, std::string_view name) {
-    job.scratch.assign(dir);
-    job.scratch += '\\';
-    job.scratch += name;
+    join_into(job.scratch, dir, name);
     return job.scratch;
 }
 
