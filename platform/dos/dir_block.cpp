@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t reclen_offset = 16;
 constexpr std::size_t type_offset = 18;
 constexpr std::size_t name_offset = 19;
+// The longest record: the head, a name of 255 bytes and its NUL, padded to 8.
+constexpr std::size_t longest_record = (name_offset + 256 + 7) / 8 * 8;
 
 // Blocks given back and not yet taken again: as many as a deep walk holds
 // at once. Plain data, so that it stands until the last block goes at exit.
@@ -48,6 +50,10 @@ int dir_block_read(int fd, dir_block& block, bool& more) {
     block.length = static_cast<std::size_t>(n);
     more = n > 0;
     return 0;
+}
+
+bool dir_block_has_room(const dir_block& block) {
+    return block.length + longest_record <= dir_block_size;
 }
 
 bool dir_block_next(dir_block& block, dir_item& item) {

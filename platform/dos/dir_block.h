@@ -1,7 +1,8 @@
 // A host directory read in large blocks (platform-internal).
 //
 // One getdents64 call fills a block with as many entries as fit, so a small
-// directory is one call and an empty one is two (the second says the end).
+// directory is one call, and one more to say the end where the file system
+// does not show it in the first.
 // Entries come in the host's directory order, "." and ".." included.
 #pragma once
 
@@ -37,6 +38,11 @@ struct dir_item {
 // current position. 0 and `more` false at the end of the directory; an
 // errno value when the host refuses.
 [[nodiscard]] int dir_block_read(int fd, dir_block& block, bool& more);
+
+// Whether the block read last left room for one more entry of any name: a
+// host that fills the block for as long as entries remain has then given
+// the last of them (dir_reads_whole, dir_stamp.h).
+bool dir_block_has_room(const dir_block& block);
 
 // The next entry of the block read last; false when it is used up.
 bool dir_block_next(dir_block& block, dir_item& item);

@@ -17,7 +17,9 @@ constexpr unsigned long f2fs_magic = 0xF2F52010;
 
 std::int64_t clock_ahead = 0;
 
-bool keeps_ctime(long type) {
+// The local file systems whose rules are known: each keeps a directory's
+// ctime, and fills a directory reader's block as far as entries remain.
+bool known_type(long type) {
     switch (static_cast<unsigned long>(type)) {
     case EXT4_SUPER_MAGIC:
     case XFS_SUPER_MAGIC:
@@ -28,22 +30,22 @@ bool keeps_ctime(long type) {
     }
 }
 
-// Whether the file system of `fd` (device `dev`) keeps ctime. Asked once a
-// device: a walk stays on a few.
-bool device_keeps_ctime(int fd, dev_t dev) {
+// Whether the file system of `fd` (device `dev`) is one of those.
+// Asked once a device: a walk stays on a few.
+bool device_is_known(int fd, dev_t dev) {
     struct known {
         dev_t dev;
-        bool keeps;
+        bool known;
     };
     static known seen[8];
     static std::size_t count = 0;
     for (std::size_t i = 0; i < count; ++i)
-        if (seen[i].dev == dev) return seen[i].keeps;
+        if (seen[i].dev == dev) return seen[i].known;
     struct statfs fs;
-    const bool keeps = ::fstatfs(fd, &fs) == 0 && keeps_ctime(fs.f_type);
-    seen[count % 8] = {dev, keeps};
+    const bool known = ::fstatfs(fd, &fs) == 0 && known_type(fs.f_type);
+    seen[count % 8] = {dev, known};
     if (count < 8) ++count;
-    return keeps;
+    return known;
 }
 
 } // namespace
@@ -55,7 +57,7 @@ dir_stamp dir_stamp_of(int fd, const struct stat& st) {
     if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return stamp;
     stamp.ctime = st.st_ctim;
     stamp.proves = st.st_ctim.tv_sec + settled_seconds < now.tv_sec + clock_ahead &&
-                   device_keeps_ctime(fd, st.st_dev);
+                   device_is_known(fd, st.st_dev);
     return stamp;
 }
 
@@ -63,6 +65,10 @@ bool dir_stamp_holds(int fd, const dir_stamp& stamp) {
     struct stat st;
     return stamp.proves && ::fstat(fd, &st) == 0 && st.st_ctim.tv_sec == stamp.ctime.tv_sec &&
            st.st_ctim.tv_nsec == stamp.ctime.tv_nsec;
+}
+
+bool dir_reads_whole(int fd, dev_t dev) {
+    return device_is_known(fd, dev);
 }
 
 void dir_stamp_clock_ahead(std::int64_t seconds) {

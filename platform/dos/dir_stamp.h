@@ -37,6 +37,12 @@ dir_stamp dir_stamp_of(int fd, const struct stat& st);
 // Whether the directory open as `fd` is unchanged since `stamp` was taken.
 bool dir_stamp_holds(int fd, const dir_stamp& stamp);
 
+// Whether a read of the directory open as `fd` (on device `dev`) that left
+// room in its block for one more entry has reached the directory's end. The
+// same file systems as above fill a reader's block for as long as entries
+// remain, so the read that would only say "no more" is not needed there.
+bool dir_reads_whole(int fd, dev_t dev);
+
 // For tests of a tree made a moment ago: stamps are taken as if the clock
 // were `seconds` ahead, so that the tree's change times count as settled.
 void dir_stamp_clock_ahead(std::int64_t seconds);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/dir_block.h"
+#include "platform/dos/dir_stamp.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
 #include "platform/dos/resolve.h"
@@ -250,7 +251,9 @@ void offer(dos_search_state& s, std::string_view name, const struct stat& st, bo
 
 // Reads the next block of the directory and adds its entries to those
 // ready. An entry that vanished or is a dangling link since the listing is
-// passed over; a directory that can no longer be read ends the search.
+// passed over; a directory that can no longer be read ends the search. On a
+// file system that fills the block while entries remain, a block with room
+// left is the last (the search's own directory must be known by its device).
 //
 // Every name read goes into the anchor's name set, which holds all the
 // directory's names once the last block is read without error.
@@ -268,6 +271,9 @@ void take_block(dos_search_state& s) {
         }
     }
     if (dir_block_read(s.anchor.fd.get(), s.block, s.more) != 0) return;
+    if (s.more && s.anchor.identified && dir_block_has_room(s.block) &&
+        dir_reads_whole(s.anchor.fd.get(), s.anchor.dev))
+        s.more = false;
     if (!s.more) s.anchor.names_whole = true;
     dir_item item;
     while (dir_block_next(s.block, item)) {

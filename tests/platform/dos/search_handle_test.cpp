@@ -366,6 +366,23 @@ TEST_F(SearchHandle, LargeDirectoryIsListedOnceInHostOrder) {
     EXPECT_EQ(found, host_order);
 }
 
+// Names of the longest kind (255 bytes, 280 a record) fill a block of entries
+// with less room left than one more needs: the block is not the last, and a
+// search that took it for the last would lose the names after it.
+TEST_F(SearchHandle, BlockWithoutRoomForALongNameIsNotTheLast) {
+    std::set<std::string> made{".", ".."};
+    for (int i = 0; i < 300; ++i) {
+        std::string name = std::to_string(i) + "_";
+        name.resize(255, 'x');
+        tmp.write("sys/long/" + name, "");
+        made.insert(name);
+    }
+    dos_search_record record;
+    const auto found = names(record, "SYS:LONG\\*.*", 0x10);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), made);
+    EXPECT_EQ(found.size(), made.size());
+}
+
 // A pattern without wildcards gives first the entry its own spelling names,
 // the one that opening the same name reaches; other spellings follow in
 // directory order.
