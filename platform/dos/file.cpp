@@ -11,6 +11,7 @@
 
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
+#include "platform/dos/kept_status.h"
 #include "platform/dos/resolve.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/dos/wildcard.h"
@@ -157,6 +158,8 @@ open_file* free_handle(int& handle) {
     int free = -1;
     open_file* file = free_handle(free);
     if (!file) return dos_err_too_many_open_files;
+    // A create or an open for writing changes, or may change, the file.
+    kept_status_forget();
     unique_fd opened;
     struct stat st;
     if (int err = open_host(dir, name, flags, call, opened, st)) return err;
@@ -402,6 +405,7 @@ int dos_write(int handle, std::string_view data, std::size_t& done) {
         done = data.size();
         return dos_ok;
     }
+    kept_status_forget();
     // Writing follows reading at the position the caller has seen.
     if (f->ahead_left() > 0) {
         ::lseek(f->host_fd, -static_cast<off_t>(f->ahead_left()), SEEK_CUR);
@@ -448,6 +452,7 @@ int dos_delete(std::string_view path) {
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
     if (where.is_dir || read_only_file(where)) return dos_err_access_denied;
+    kept_status_forget();
     if (::unlinkat(where.dir.fd, where.name.c_str(), 0) != 0)
         return dos_error_from_errno(errno, host_call::lookup);
     return dos_ok;

@@ -15,6 +15,7 @@
 #include "platform/dos/dir_stamp.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
+#include "platform/dos/kept_status.h"
 #include "platform/dos/resolve.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/dos/wildcard.h"
@@ -239,9 +240,8 @@ bool may_admit(const dos_search_state& s, std::string_view name, unsigned char t
 // The status of entry `name` of the search's directory (a link's target's)
 // and whether it is a link; false when it has gone or is a dangling link.
 bool entry_status(const dos_search_state& s, const char* name, struct stat& st, bool& link) {
-    if (::fstatat(s.anchor.fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    link = S_ISLNK(st.st_mode);
-    return !link || ::fstatat(s.anchor.fd.get(), name, &st, 0) == 0;
+    file_birth birth;
+    return entry_status_kept(s.anchor.fd.get(), s.anchor.handle, name, st, birth, link) == 0;
 }
 
 void offer(dos_search_state& s, std::string_view name, const struct stat& st, bool link) {
@@ -372,6 +372,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     static std::uint64_t searches = 0;
     s->anchor.id = ++searches;
     s->anchor.parent_id = where.parent_id;
+    s->anchor.handle = rewind ? lender->handle : kept_status_new_handle();
     if (rewind) {
         // The handle taken over is that directory's, with what its search
         // learnt of it.

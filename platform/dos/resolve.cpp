@@ -13,6 +13,7 @@
 #include "platform/dos/dir_block.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
+#include "platform/dos/kept_status.h"
 #include "platform/dos/path.h"
 #include "platform/network/drive_table.h"
 #include "platform/network/volumes.h"
@@ -257,7 +258,10 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, s
 // The last component of a path in `where.dir`: its spelling and status.
 [[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
     where.name = std::string(name);
-    if (host_status(where.dir.fd, where.name.c_str(), 0, where.st, where.birth) != 0) {
+    const std::uint64_t handle = where.dir.lender ? where.dir.lender->handle : 0;
+    bool link = false;
+    const char* spelling = where.name.c_str();
+    if (entry_status_kept(where.dir.fd, handle, spelling, where.st, where.birth, link) != 0) {
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
         // The search that lent the directory may know that no spelling is there.
@@ -320,6 +324,20 @@ int host_status(int dir, const char* name, int flags, struct stat& st, file_birt
     birth.seconds = birth.known ? sx.stx_btime.tv_sec : 0;
     birth.nanoseconds = birth.known ? sx.stx_btime.tv_nsec : 0;
     return 0;
+}
+
+int entry_status_kept(int dir, std::uint64_t handle, const char* name, struct stat& st,
+                      file_birth& birth, bool& link) {
+    link = false;
+    if (kept_status_get(handle, name, st, birth)) return 0;
+    const std::int64_t read_at = kept_status_clock();
+    if (host_status(dir, name, AT_SYMLINK_NOFOLLOW, st, birth) != 0) return -1;
+    link = S_ISLNK(st.st_mode);
+    if (!link) {
+        kept_status_put(handle, name, st, birth, read_at);
+        return 0;
+    }
+    return host_status(dir, name, 0, st, birth);
 }
 
 bool host_is_directory(const std::string& host_path) {

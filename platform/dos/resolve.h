@@ -67,13 +67,14 @@ struct dos_clean_path {
 // directory of the search above, and that directory is unchanged since
 // before (dir_stamp.h), the name cannot lead elsewhere and is not looked up.
 struct search_anchor {
-    dos_clean_path where;    // the directory as the search named it
-    std::uint32_t root = 0;  // what its volume or drive stood for then (see host_dir)
-    unique_fd fd;            // its handle, open for reading
-    std::string host_path;   // where it was found on the host
-    bool is_root = false;    // it is the root of a volume, a drive or the host
-    bool ended = false;      // the search has reported its last entry
-    bool identified = false; // dev and ino below are known
+    dos_clean_path where;     // the directory as the search named it
+    std::uint32_t root = 0;   // what its volume or drive stood for then (see host_dir)
+    unique_fd fd;             // its handle, open for reading
+    std::uint64_t handle = 0; // the handle's number (kept_status.h)
+    std::string host_path;    // where it was found on the host
+    bool is_root = false;     // it is the root of a volume, a drive or the host
+    bool ended = false;       // the search has reported its last entry
+    bool identified = false;  // dev and ino below are known
     dev_t dev = 0;
     ino_t ino = 0;
     std::uint64_t id = 0;        // this search's own number, never used again
@@ -144,6 +145,13 @@ struct file_birth {
 // AT_EMPTY_PATH in `flags`: of `dir` itself) with the file's birth time.
 // 0, or -1 and errno.
 int host_status(int dir, const char* name, int flags, struct stat& st, file_birth& birth);
+
+// host_status of entry `name` of directory `dir`, read through the handle
+// numbered `handle` (0: none), and whether the entry is a link (whose
+// target's status it gives). An entry's own status is kept for the looks
+// that follow (kept_status.h), and taken from there when it is still good.
+int entry_status_kept(int dir, std::uint64_t handle, const char* name, struct stat& st,
+                      file_birth& birth, bool& link);
 
 // Where a DOS path lands on the host.
 struct host_resolution {
