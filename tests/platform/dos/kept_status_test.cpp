@@ -72,10 +72,10 @@ TEST_F(DosKeptStatus, ChangesMadeByTheProgramAreSeenAtOnce) {
         std::int64_t length_after; // or the open's error, negative
     };
     const change changes[] = {
-        {"written through an open for writing", "", [](const std::string& p) {
-             return write_file(p, "data");
-         }, 4},
-        {"written through a handle opened before the look", "", [](const std::string& p) {
+        {"written through an open for writing", "",
+         [](const std::string& p) { return write_file(p, "data"); }, 4},
+        {"written through a handle opened before the look", "",
+         [](const std::string& p) {
              int handle = -1;
              if (int err = dos_open(p, dos_access::write, dos_mode::binary, handle)) return err;
              EXPECT_EQ(open_length(p), 0);
@@ -83,10 +83,9 @@ TEST_F(DosKeptStatus, ChangesMadeByTheProgramAreSeenAtOnce) {
              const int err = dos_write(handle, "data", done);
              EXPECT_EQ(dos_close(handle), dos_ok);
              return err;
-         }, 4},
-        {"made anew by a create", "12345", [](const std::string& p) {
-             return create_file(p);
-         }, 0},
+         },
+         4},
+        {"made anew by a create", "12345", [](const std::string& p) { return create_file(p); }, 0},
         {"deleted", "", [](const std::string& p) { return dos_delete(p); },
          -dos_err_file_not_found},
     };
