@@ -3,6 +3,7 @@
 #include "keepdirs/options.h"
 #include "keepdirs/walk.h"
 #include "platform/dos/file.h"
+#include "platform/dos/path.h"
 
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ int keepdirs_run(std::span<const std::string_view> args, output_form form) {
     job.console = &con;
     con.operation = job.operation;
 
+    // The walk stays in the tree it starts in: a drive that is mapped
+    // elsewhere during it keeps its first target for the run.
+    const dos_root_pin pin(cmd.options.start_directory);
     console_begin(con);
     int result = walk_directory(job, cmd.options.start_directory);
     console_finish(con);

@@ -5,11 +5,15 @@
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view msg_too_long = "error: path is too long\n";
 constexpr std::string_view msg_remove_failed =
     "error: failed in the process of removing the file\n";
+constexpr std::string_view msg_search_failed =
+    "error: failed in the process of searching the directory\n";
 
 // `dir` + "\\" + `name`, written into `out`.
 void join_into(std::string& out, const std::string& dir, std::string_view name) {
@@ -39,6 +43,29 @@ bool too_long(walk_job& job, const std::string& path) {
     return true;
 }
 
+// Whether a search's result ends its listing as the directory's end does:
+// no (more) entries, a directory that is not there (it vanished during the
+// walk, or the start directory is missing) or one that cannot be searched.
+// Any other failure (a lost or failing file server's critical error, no
+// handle left) is no empty directory: it is an error of the walk.
+bool listing_ended(int result) {
+    return result == dos_err_no_more_files || result == dos_err_file_not_found ||
+           result == dos_err_path_not_found || result == dos_err_access_denied;
+}
+
+// A search that failed: the message, an empty line and its pattern.
+[[nodiscard]] int search_failed(walk_job& job, const std::string& pattern) {
+    console_walk_error(*job.console, std::string(msg_search_failed) + "\n" + pattern + "\n");
+    return 1;
+}
+
+// Whether two names are the same without regard to ASCII letter case.
+bool same_name(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // `listed_a_file`: the walk's own listing of the directory (mask 10h) has
 // shown an entry without the directory bit. Such an entry has neither the
 // hidden nor the system bit, so the search with mask 25h would find it too
@@ -49,7 +76,9 @@ bool too_long(walk_job& job, const std::string& path) {
     if (listed_a_file) return 0;
     dos_search_record record;
     const dta_scope scope(record);
-    if (dos_find_first(pattern, mask_files) == dos_ok) return 0;
+    const int found = dos_find_first(pattern, mask_files);
+    if (found == dos_ok) return 0;
+    if (!listing_ended(found)) return search_failed(job, pattern);
 
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
@@ -81,9 +110,20 @@ bool zero_length(const std::string& path) {
     if (too_long(job, filler)) return 1;
     dos_search_record record;
     const dta_scope scope(record);
-    if (dos_find_first(filler, mask_files) != dos_ok) return 0;
-    if (!zero_length(filler)) return 0;
-    if (dos_delete(filler) != dos_ok) {
+    const int found = dos_find_first(filler, mask_files);
+    if (found != dos_ok) return listing_ended(found) ? 0 : search_failed(job, filler);
+    // The file found is measured and deleted by the spelling the search gave:
+    // the one entry meant, even when another spelling of the name appears.
+    std::string spelled;
+    if (record.name != job.filler_name && same_name(record.name, job.filler_name))
+        spelled = join(dir, record.name);
+    const std::string& measured = spelled.empty() ? filler : spelled;
+    if (!zero_length(measured)) return 0;
+    const int deleted = dos_delete(measured);
+    // The name no longer leads to the zero-length file measured (it went,
+    // or something else took its place): nothing of ours is left to remove.
+    if (deleted == dos_err_file_not_found) return 0;
+    if (deleted != dos_ok) {
         console_walk_error(*job.console, std::string(msg_remove_failed) + "\n" + filler + "\n");
         return 1;
     }
@@ -108,7 +148,8 @@ int walk_directory(walk_job& job, const std::string& dir) {
     bool listed_a_file = false;
     dos_search_record record;
     const dta_scope scope(record);
-    for (int found = dos_find_first(pattern, mask_walk); found == dos_ok;) {
+    int found = dos_find_first(pattern, mask_walk);
+    while (found == dos_ok) {
         if (!(record.attribute & attr_subdirectory)) listed_a_file = true;
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
             has_subdirectory = true;
@@ -124,6 +165,8 @@ int walk_directory(walk_job& job, const std::string& dir) {
         dta_set(&record);
         found = dos_find_next();
     }
+    if (!st.walk_error && found != dos_ok && !listing_ended(found))
+        st.walk_error = search_failed(job, join(dir, "*.*")); // the scratch text is a child's now
 
     if (!st.walk_error && (job.operation == keepdirs_operation::remove || !has_subdirectory))
         st.walk_error = process_directory(job, dir, listed_a_file);

@@ -74,6 +74,18 @@ std::array<open_file, dos_handle_count>& handles() {
     return table;
 }
 
+// The file that the last open for reading found, by the DOS path it was
+// opened with. A program that measures a file (opens it, takes its length)
+// and then deletes it by the same path means that file: the delete removes
+// it only while the name still leads to it, unchanged.
+struct measured_file {
+    bool known = false;
+    std::string path;
+    struct stat st {};
+    file_birth birth;
+};
+measured_file measured;
+
 void (*stderr_sink)(const char*, std::size_t) = nullptr;
 std::string held_notices; // the workstation's own notices while a sink is set
 
@@ -343,8 +355,11 @@ bool peek_byte(open_file& f, char& c) {
 } // namespace
 
 int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle) {
+    measured.known = false;
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
+    if (access == dos_access::read && where.exists)
+        measured = {true, std::string(path), where.st, where.birth};
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
     if (!dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
@@ -356,6 +371,7 @@ int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handl
 }
 
 int dos_create(std::string_view path, dos_mode mode, int& handle) {
+    measured.known = false; // the program changes the file itself
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
@@ -366,6 +382,7 @@ int dos_create(std::string_view path, dos_mode mode, int& handle) {
 }
 
 int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
+    measured.known = false; // the program changes the file itself
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
@@ -446,13 +463,33 @@ void dos_close_all(int from_handle) {
         if (lookup(h)) (void)dos_close(h); // everything goes: no caller to tell
 }
 
+// Whether the entry's own status `st` is that of the file measured: the
+// same regular file (device, inode, birth) with no change since.
+bool is_measured(const struct stat& st, const file_birth& birth) {
+    const struct stat& m = measured.st;
+    return S_ISREG(st.st_mode) && st.st_dev == m.st_dev && st.st_ino == m.st_ino &&
+           birth == measured.birth && st.st_ctim.tv_sec == m.st_ctim.tv_sec &&
+           st.st_ctim.tv_nsec == m.st_ctim.tv_nsec;
+}
+
 int dos_delete(std::string_view path) {
+    const bool was_measured = measured.known && measured.path == path;
+    measured.known = false;
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
-    if (where.is_dir || read_only_file(where)) return dos_err_access_denied;
     kept_status_forget();
+    // Only a regular file is deleted, found without following a link: the
+    // entry's own status, read now from the host (nothing kept), right
+    // before the unlink. A name just measured must still lead to the very
+    // file measured, else that file is not there to delete.
+    struct stat st;
+    file_birth birth;
+    if (host_status(where.dir.fd, where.name.c_str(), AT_SYMLINK_NOFOLLOW, st, birth) != 0)
+        return dos_error_from_errno(errno, host_call::lookup);
+    if (was_measured && !is_measured(st, birth)) return dos_err_file_not_found;
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return dos_err_access_denied;
     if (::unlinkat(where.dir.fd, where.name.c_str(), 0) != 0)
         return dos_error_from_errno(errno, host_call::lookup);
     return dos_ok;

@@ -144,6 +144,7 @@ struct dos_search_state {
     bool reading = false;       // the first block has been read
     bool more = true;           // the directory may hold entries beyond the block
     bool colon_spelled = false; // a name holding ":" joined to the directory names it again
+    int failed = dos_ok;        // the DOS error of a read of the directory that failed
     std::vector<dos_dir_entry> ready;
     std::size_t next = 0;
 
@@ -251,7 +252,9 @@ void offer(dos_search_state& s, std::string_view name, const struct stat& st, bo
 
 // Reads the next block of the directory and adds its entries to those
 // ready. An entry that vanished or is a dangling link since the listing is
-// passed over; a directory that can no longer be read ends the search. On a
+// passed over; a directory that can no longer be read ends the search with
+// the read's error (a lost file server's is a critical error), which the
+// search reports once its entries read before are taken. On a
 // file system that fills the block while entries remain, a block with room
 // left is the last (the search's own directory must be known by its device).
 //
@@ -267,10 +270,15 @@ void take_block(dos_search_state& s) {
         s.rewind = false;
         if (::lseek(s.anchor.fd.get(), 0, SEEK_SET) != 0) {
             s.more = false;
+            s.failed = dos_error_from_errno(errno, host_call::read);
             return;
         }
     }
-    if (dir_block_read(s.anchor.fd.get(), s.block, s.more) != 0) return;
+    if (int err = dir_block_read(s.anchor.fd.get(), s.block, s.more)) {
+        // A directory removed during the search has no more entries.
+        if (err != ENOENT) s.failed = dos_error_from_errno(err, host_call::read);
+        return;
+    }
     if (s.more && s.anchor.identified && dir_block_has_room(s.block) &&
         dir_reads_whole(s.anchor.fd.get(), s.anchor.dev))
         s.more = false;
@@ -397,7 +405,8 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
 int dos_find_next() {
     dos_search_record& record = *current_dta;
     dos_search_state* s = record.search.get();
-    if (!s || s->anchor.ended) return dos_err_no_more_files;
+    if (!s) return dos_err_no_more_files;
+    if (s->anchor.ended) return s->failed ? s->failed : dos_err_no_more_files;
     while (s->next == s->ready.size() && s->more) {
         s->ready.clear();
         s->next = 0;
@@ -407,7 +416,7 @@ int dos_find_next() {
         // The handle stays with the record, for the next look into the directory.
         s->anchor.ended = true;
         s->ready.clear();
-        return dos_err_no_more_files;
+        return s->failed ? s->failed : dos_err_no_more_files;
     }
     fill_record(record, std::move(s->ready[s->next++]));
     return dos_ok;

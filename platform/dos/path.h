@@ -26,3 +26,18 @@
 // is not mapped or the drive table cannot be read; 3 the target does not
 // exist or is not a directory.
 [[nodiscard]] int dos_drive_host_dir(char letter, std::string& host_dir);
+
+// While a pin lasts, the drive that `path` begins with ("X:...") keeps the
+// target it had when the pin was made: a program that walks a tree on a
+// drive stays in that tree when the drive table maps the letter elsewhere
+// meanwhile. A path on a volume or the host, or a second pin while one
+// lasts, pins nothing.
+struct dos_root_pin {
+    explicit dos_root_pin(std::string_view path);
+    ~dos_root_pin();
+    dos_root_pin(const dos_root_pin&) = delete;
+    dos_root_pin& operator=(const dos_root_pin&) = delete;
+
+  private:
+    bool holds = false;
+};

@@ -133,6 +133,21 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
     return dos_ok;
 }
 
+// The drive that a pin holds to the target it had when pinned (path.h).
+struct pinned_drive {
+    bool active = false;
+    char letter = 0; // in capitals
+    std::optional<std::string> target;
+};
+pinned_drive pinned;
+
+// The target of drive `letter` (in capitals): the pinned one, else the
+// drive table's.
+std::optional<std::string> drive_target_of(char letter) {
+    if (pinned.active && pinned.letter == letter) return pinned.target;
+    return drive_table_lookup(letter);
+}
+
 // The host directory at the root of a volume path, a drive path or a host
 // path. A drive's target is resolved in turn; it may only be a volume path
 // or an absolute host path, so this never recurses more than once.
@@ -147,7 +162,7 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
     }
     case dos_root_kind::drive: {
         if (!allow_drive) return dos_err_path_not_found;
-        auto target = drive_table_lookup(clean.root_name[0]);
+        auto target = drive_target_of(clean.root_name[0]);
         if (!target) return dos_err_path_not_found;
         dos_clean_path target_clean;
         if (dos_path_clean(*target, target_clean) != dos_ok) return dos_err_path_not_found;
@@ -178,7 +193,7 @@ std::uint32_t root_target(const dos_clean_path& clean) {
     if (clean.kind == dos_root_kind::volume) {
         dir = nw_volume_dir(clean.root_name);
     } else if (clean.kind == dos_root_kind::drive) {
-        drive_target = drive_table_lookup(clean.root_name[0]);
+        drive_target = drive_target_of(clean.root_name[0]);
         if (drive_target) dir = *drive_target;
     } else {
         dir = std::string_view();
@@ -553,4 +568,17 @@ int dos_drive_host_dir(char letter, std::string& host_dir_path) {
     if (int err = dos_open_dir(clean, 0, dir)) return err;
     host_dir_path = dir.full_path();
     return dos_ok;
+}
+
+dos_root_pin::dos_root_pin(std::string_view path) {
+    dos_clean_path clean;
+    if (pinned.active || dos_path_clean(path, clean) != dos_ok ||
+        clean.kind != dos_root_kind::drive)
+        return;
+    pinned = {true, clean.root_name[0], drive_table_lookup(clean.root_name[0])};
+    holds = true;
+}
+
+dos_root_pin::~dos_root_pin() {
+    if (holds) pinned = pinned_drive{};
 }
