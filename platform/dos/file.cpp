@@ -464,12 +464,13 @@ void dos_close_all(int from_handle) {
 }
 
 // Whether the entry's own status `st` is that of the file measured: the
-// same regular file (device, inode, birth) with no change since.
+// same regular file (device, inode, birth) of the same length, with no
+// change since.
 bool is_measured(const struct stat& st, const file_birth& birth) {
     const struct stat& m = measured.st;
     return S_ISREG(st.st_mode) && st.st_dev == m.st_dev && st.st_ino == m.st_ino &&
-           birth == measured.birth && st.st_ctim.tv_sec == m.st_ctim.tv_sec &&
-           st.st_ctim.tv_nsec == m.st_ctim.tv_nsec;
+           birth == measured.birth && st.st_size == m.st_size &&
+           st.st_ctim.tv_sec == m.st_ctim.tv_sec && st.st_ctim.tv_nsec == m.st_ctim.tv_nsec;
 }
 
 int dos_delete(std::string_view path) {
