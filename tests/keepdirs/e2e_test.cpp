@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +276,70 @@ TEST(KeepdirsWithoutTerminal, PlainLinesAndNoKeyWait) {
     EXPECT_EQ(run("/A", true), 0);
     EXPECT_THAT(log(), HasSubstr("# of zero byte files created:  1\n"))
         << "a pipe is no terminal either";
+}
+
+// A directory read that fails (a lost or failing file server: EIO,
+// ENOTCONN, ESTALE, ETIMEDOUT) is no empty directory: the walk stops with its
+// error line and status 1, for the add and the remove operation alike, and
+// nothing is created or removed after it. The failure is the host's own,
+// injected into the program's n-th directory read by strace: the first is
+// the start directory's listing, the second the first subdirectory's.
+TEST(KeepdirsWithoutTerminal, FailedDirectoryReadEndsTheWalkWithAnError) {
+    if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) {
+        if (std::getenv("CI")) FAIL() << "CI is set, but strace cannot trace here";
+        GTEST_SKIP() << "strace is missing or may not trace here";
+    }
+    testing_support::temp_dir tmp;
+    for (const char* dir : {"tree/a/deep", "tree/b", "tree/c"})
+        tmp.mkdir(dir);
+    tmp.write("tree/b/filler.@@@", "");
+    tmp.write("tree/a/deep/filler.@@@", "");
+    tmp.write("tree/c/data.txt", "x");
+    const auto before_listing = [&] {
+        std::set<std::string> lines;
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path() / "tree"))
+            lines.insert(e.path().lexically_relative(tmp.path()).string());
+        return lines;
+    };
+    const auto before = before_listing();
+    const std::string out = (tmp.path() / "out.log").string();
+    struct row {
+        const char* op;
+        const char* error;
+        int read;
+        const char* shown; // the pattern of the failed search, "" for a subdirectory's
+    } const rows[] = {
+        {"/R", "EIO", 1, "TV:tree\\*.*"},
+        {"/A", "ENOTCONN", 1, "TV:tree\\*.*"},
+        {"/R", "ESTALE", 2, ""},
+        {"/A", "ETIMEDOUT", 2, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.op << " " << r.error << " at read " << r.read);
+        const std::string cmd =
+            "cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() +
+            "' timeout 20 strace -o /dev/null -e trace=getdents64 -e inject=getdents64:error=" +
+            r.error + ":when=" + std::to_string(r.read) + " '" + built_program("keepdirs") + "' " +
+            r.op + " /D=TV:tree > '" + out + "' 2>&1 < /dev/null";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+        std::ifstream in(out, std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        const std::string message = "error: failed in the process of searching the directory\n\n";
+        if (*r.shown) {
+            EXPECT_THAT(log, HasSubstr(message + r.shown + "\n")) << log;
+        } else {
+            // The first subdirectory the host lists: a, b or c.
+            const std::size_t at = log.find(message + "TV:tree\\");
+            ASSERT_NE(at, std::string::npos) << log;
+            const std::string shown = log.substr(at + message.size(), 15);
+            EXPECT_THAT(shown, ::testing::AnyOf("TV:tree\\a\\*.*\n", "TV:tree\\b\\*.*\n",
+                                                "TV:tree\\c\\*.*\n"));
+        }
+        EXPECT_THAT(log, HasSubstr(" files " + std::string(r.op[1] == 'A' ? "created" : "removed") +
+                                   ":  0\n"));
+        EXPECT_EQ(before_listing(), before) << "nothing is created or removed after the error";
+    }
 }
 
 } // namespace

@@ -58,9 +58,8 @@ TEST_F(KeepdirsFaults, FillerNamesThatAreNoRegularFileAreLeft) {
         const char* dir;
         std::function<bool(const fs::path&)> make;
     } const rows[] = {
-        {"device", [](const fs::path& p) {
-             return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-         }},
+        {"device",
+         [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
         {"fifo", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0666) == 0; }},
         {"socket", make_socket},
         {"link_to_empty_file",
@@ -78,8 +77,10 @@ TEST_F(KeepdirsFaults, FillerNamesThatAreNoRegularFileAreLeft) {
         SCOPED_TRACE(r.dir);
         tmp.mkdir(std::string("tree/") + r.dir);
         if (!r.make(tmp.path() / "tree" / r.dir / "filler.@@@")) {
-            if (std::getenv("CI")) FAIL() << "cannot make " << r.dir << ": " << std::strerror(errno);
-            std::cerr << "row skipped: cannot make " << r.dir << ": " << std::strerror(errno) << "\n";
+            if (std::getenv("CI"))
+                FAIL() << "cannot make " << r.dir << ": " << std::strerror(errno);
+            std::cerr << "row skipped: cannot make " << r.dir << ": " << std::strerror(errno)
+                      << "\n";
         }
     }
     const auto before = tree_listing(tmp.path());
@@ -102,7 +103,8 @@ TEST_F(KeepdirsFaults, FillerChangedBetweenMeasureAndDeleteIsNotDeleted) {
         const char* name;
         std::function<void(const fs::path& dir)> change;
         int deleted;
-        std::set<std::string> left; // the directory's entries afterwards, as tree_listing gives them
+        std::set<std::string>
+            left; // the directory's entries afterwards, as tree_listing gives them
     } const rows[] = {
         {"unchanged", [](const fs::path&) {}, dos_ok, {}},
         {"another spelling appears",
@@ -123,7 +125,8 @@ TEST_F(KeepdirsFaults, FillerChangedBetweenMeasureAndDeleteIsNotDeleted) {
          },
          dos_err_file_not_found,
          {"Filler.@@@ link", "kept.dat 0"}},
-        {"written to", [](const fs::path& d) { std::ofstream(d / "Filler.@@@") << "data"; },
+        {"written to",
+         [](const fs::path& d) { std::ofstream(d / "Filler.@@@") << "data"; },
          dos_err_file_not_found,
          {"Filler.@@@ 4"}},
     };
