@@ -207,4 +207,38 @@ TEST_F(KeepdirsFaults, DriveMappedElsewhereDuringTheWalkIsNotFollowed) {
     }
 }
 
+// A directory that another program removes after the walk listed it and
+// before the walk enters it is no failed search: its search finds no
+// directory, which ends its listing. The remove operation finds nothing to
+// remove there and completes; the add operation takes it for an empty
+// directory whose filler cannot be made (the copy error box).
+TEST_F(KeepdirsFaults, DirectoryRemovedDuringTheWalkIsNoSearchError) {
+    struct row {
+        const char* op;
+        int status;
+    } const rows[] = {{"/R", 0}, {"/A", 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.op);
+        fs::remove_all(tmp.path() / "tree");
+        for (const char* leaf : {"a", "b", "c"})
+            tmp.write(std::string("tree/") + leaf + "/filler.@@@", "");
+        test_double_install();
+        bool removed = false;
+        test_double_on_draw([&] {
+            if (removed || counter(3) != "1") return;
+            removed = true;
+            for (const char* leaf : {"a", "b", "c"})
+                fs::remove_all(tmp.path() / "tree" / leaf);
+        });
+        test_double_push_key(0x011B); // Esc closes the copy error box
+
+        EXPECT_EQ(run({r.op, "/D=TV:tree"}), r.status);
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(test_double_text().find("error: failed in the process of searching"),
+                  std::string::npos)
+            << test_double_text();
+        EXPECT_EQ(tree_listing(tmp.path() / "tree"), std::set<std::string>{});
+    }
+}
+
 } // namespace
