@@ -77,7 +77,8 @@ TEST_F(KeepdirsFaults, FillerNamesThatAreNoRegularFileAreLeft) {
         SCOPED_TRACE(r.dir);
         tmp.mkdir(std::string("tree/") + r.dir);
         if (!r.make(tmp.path() / "tree" / r.dir / "filler.@@@")) {
-            if (std::getenv("CI"))
+            // Only root may make a device node; CI runs as root.
+            if (std::getenv("CI") && ::geteuid() == 0)
                 FAIL() << "cannot make " << r.dir << ": " << std::strerror(errno);
             std::cerr << "row skipped: cannot make " << r.dir << ": " << std::strerror(errno)
                       << "\n";
