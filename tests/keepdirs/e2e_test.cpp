@@ -316,9 +316,11 @@ TEST(KeepdirsWithoutTerminal, FailedDirectoryReadEndsTheWalkWithAnError) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.op << " " << r.error << " at read " << r.read);
+        // The leak checker of a sanitizer build cannot work under a tracer.
         const std::string cmd =
             "cd '" + tmp.str() + "' && NW_VOLUMES='TV=" + tmp.str() +
-            "' timeout 20 strace -o /dev/null -e trace=getdents64 -e inject=getdents64:error=" +
+            "' ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" +
+            " timeout 20 strace -o /dev/null -e trace=getdents64 -e inject=getdents64:error=" +
             r.error + ":when=" + std::to_string(r.read) + " '" + built_program("keepdirs") + "' " +
             r.op + " /D=TV:tree > '" + out + "' 2>&1 < /dev/null";
         const int rc = std::system(cmd.c_str());
@@ -332,7 +334,8 @@ TEST(KeepdirsWithoutTerminal, FailedDirectoryReadEndsTheWalkWithAnError) {
             // The first subdirectory the host lists: a, b or c.
             const std::size_t at = log.find(message + "TV:tree\\");
             ASSERT_NE(at, std::string::npos) << log;
-            const std::string shown = log.substr(at + message.size(), 15);
+            const std::string shown =
+                log.substr(at + message.size(), std::string_view("TV:tree\\a\\*.*\n").size());
             EXPECT_THAT(shown, ::testing::AnyOf("TV:tree\\a\\*.*\n", "TV:tree\\b\\*.*\n",
                                                 "TV:tree\\c\\*.*\n"));
         }
