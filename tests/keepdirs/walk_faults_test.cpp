@@ -153,6 +153,39 @@ TEST_F(KeepdirsFaults, FillerChangedBetweenMeasureAndDeleteIsNotDeleted) {
     }
 }
 
+// The DOS delete removes a regular file only, found without following a
+// link: a link (to a file or a directory), a FIFO or a socket is no file DOS
+// could delete, and stays (access denied, as a directory; a link that leads
+// nowhere names no file at all).
+TEST_F(KeepdirsFaults, DeleteRemovesOnlyRegularFiles) {
+    tmp.write("d/target.txt", "target");
+    tmp.mkdir("d/sub");
+    const fs::path d = tmp.path() / "d";
+    fs::create_symlink(d / "target.txt", d / "file_link");
+    fs::create_directory_symlink(d / "sub", d / "dir_link");
+    fs::create_symlink(d / "gone", d / "dangling");
+    ASSERT_TRUE(tmp.mkfifo("d/fifo"));
+    ASSERT_TRUE(make_socket(d / "socket"));
+    tmp.write("d/plain.txt", "");
+    const auto before = tree_listing(d);
+    struct row {
+        const char* name;
+        int deleted;
+    } const rows[] = {
+        {"file_link", dos_err_access_denied}, {"dir_link", dos_err_access_denied},
+        {"dangling", dos_err_file_not_found}, // leads nowhere: not there
+        {"fifo", dos_err_access_denied},      {"socket", dos_err_access_denied},
+        {"sub", dos_err_access_denied},       {"plain.txt", dos_ok},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(dos_delete(std::string("TV:d\\") + r.name), r.deleted);
+    }
+    auto without_plain = before;
+    without_plain.erase("plain.txt 0");
+    EXPECT_EQ(tree_listing(d), without_plain);
+}
+
 // The walk counts a subdirectory before it enters it: the moment at which
 // another program maps the drive to another tree. The walk stays in the
 // tree it began in; the other tree is left as it was.
