@@ -196,19 +196,23 @@ TEST_F(KeepdirsFaults, DriveMappedElsewhereDuringTheWalkIsNotFollowed) {
         std::ofstream(tmp.path() / "drives.new") << "P: " << target << "\n";
         fs::rename(tmp.path() / "drives.new", table);
     };
+    // The remove operation also finds a filler in the root of each tree, which
+    // it processes last, after every subdirectory.
     struct row {
         const char* op;
-        const char* content; // of each leaf before the run: a filler or nothing
+        const char* content; // of each leaf and root filler before the run; nullptr: none
         const char* first_tree_after;
+        const char* fillers; // created or removed
     } const rows[] = {
-        {"/A", nullptr, "filler.@@@ 0"},
-        {"/R", "", nullptr},
+        {"/A", nullptr, "filler.@@@ 0", "3"},
+        {"/R", "", nullptr, "4"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.op);
         fs::remove_all(tmp.path() / "one");
         fs::remove_all(tmp.path() / "two");
-        for (const char* tree : {"one", "two"})
+        for (const char* tree : {"one", "two"}) {
+            if (r.content) tmp.write(std::string(tree) + "/filler.@@@", r.content);
             for (const char* leaf : {"x", "y", "z"}) {
                 const std::string dir = std::string(tree) + "/" + leaf;
                 if (r.content)
@@ -216,6 +220,7 @@ TEST_F(KeepdirsFaults, DriveMappedElsewhereDuringTheWalkIsNotFollowed) {
                 else
                     tmp.mkdir(dir);
             }
+        }
         map_p("TV:one");
         const auto second = tree_listing(tmp.path() / "two");
         test_double_install();
@@ -229,7 +234,7 @@ TEST_F(KeepdirsFaults, DriveMappedElsewhereDuringTheWalkIsNotFollowed) {
         EXPECT_EQ(run({r.op, "/D=P:\\"}), 0);
         EXPECT_TRUE(remapped);
         EXPECT_EQ(counter(3), "3");
-        EXPECT_EQ(counter(4), "3");
+        EXPECT_EQ(counter(4), r.fillers);
         std::set<std::string> first_after;
         for (const char* leaf : {"x", "y", "z"}) {
             first_after.insert(std::string(leaf) + " dir");
