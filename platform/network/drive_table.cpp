@@ -236,7 +236,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // looked for once more after `missing_settle` before it counts as missing;
 // and once found missing it is not waited for again until it has been
 // seen.
-constexpr timespec missing_settle{0, 30'000'000};
+constexpr timespec missing_settle{0, 50'000'000};
 
 bool may_be_in_change(const std::string& path, table_cache& cache) {
     if (cache.known_missing == path) return false;
