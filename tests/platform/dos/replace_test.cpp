@@ -14,7 +14,7 @@
 
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
-#include "platform/dos/replace.h"
+#include "tests/platform/dos/refused_rename.h"
 #include "tests/platform/dos/server_fixture.h"
 
 namespace {
@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 class DosReplace : public server_test {
   protected:
-    ~DosReplace() override {
-        dos_close_all(3);
-        host_rename_call = ::renameat;
-    }
+    ~DosReplace() override { dos_close_all(3); }
 
     // The names in a directory below the temporary one.
     std::set<std::string> names_in(const std::string& rel) const {
@@ -192,16 +189,7 @@ TEST_F(DosReplace, ARenameRefusedForAMomentIsMadeAgain) {
         int error;
         bool replaced;
     };
-    static int refusals_left = 0;
-    static int refusal = 0;
-    host_rename_call = [](int from_dir, const char* from, int to_dir, const char* to) {
-        if (refusals_left > 0) {
-            --refusals_left;
-            errno = refusal;
-            return -1;
-        }
-        return ::renameat(from_dir, from, to_dir, to);
-    };
+    refused_renames server;
     const row rows[] = {
         {3, EBUSY, true},
         {5, ETXTBSY, true},
@@ -211,8 +199,7 @@ TEST_F(DosReplace, ARenameRefusedForAMomentIsMadeAgain) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.refusals) + " refusals, errno " + std::to_string(r.error));
         tmp.write("sys/HELD.TXT", "old");
-        refusals_left = r.refusals;
-        refusal = r.error;
+        server.refuse(r.refusals, r.error);
         const int handle = create_and_write("SYS:HELD.TXT", "new", 1);
         const int closed = dos_close(handle);
         EXPECT_EQ(closed == dos_ok, r.replaced);

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <set>
 
-#include "platform/dos/replace.h"
 #include "platform/network/drive_table.h"
+#include "tests/platform/dos/refused_rename.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -279,16 +279,7 @@ TEST_F(DriveTable, ARenameRefusedForAMomentIsMadeAgain) {
         int error;
         bool changed;
     };
-    static int refusals_left = 0;
-    static int refusal = 0;
-    host_rename_call = [](int from_dir, const char* from, int to_dir, const char* to) {
-        if (refusals_left > 0) {
-            --refusals_left;
-            errno = refusal;
-            return -1;
-        }
-        return ::renameat(from_dir, from, to_dir, to);
-    };
+    refused_renames server;
     const row rows[] = {
         {4, EBUSY, true},
         {2, ETXTBSY, true},
@@ -298,13 +289,11 @@ TEST_F(DriveTable, ARenameRefusedForAMomentIsMadeAgain) {
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.refusals) + " refusals, errno " + std::to_string(r.error));
         tmp.write("state/nw/drives", "H: /home/t1\n");
-        refusals_left = r.refusals;
-        refusal = r.error;
+        server.refuse(r.refusals, r.error);
         EXPECT_EQ(drive_table_update('Q', "DATA:COURSES"), r.changed);
         EXPECT_EQ(table(), r.changed ? "H: /home/t1\nQ: DATA:COURSES\n" : "H: /home/t1\n");
         EXPECT_EQ(names_in("state/nw"), (std::set<std::string>{"drives", "drives.lock"}));
     }
-    host_rename_call = ::renameat;
 }
 
 // New tables that changes which died left beside the table are removed by
