@@ -129,8 +129,11 @@ int replacement_finish(file_replacement& r, unique_fd& file) {
                   : dos_error_from_errno(host_errno, host_call::write);
     };
     // A file server or a delayed allocation may tell of a full disk only
-    // when the data is flushed or the file closed.
-    if (!r.spoiled && ::fsync(file.get()) != 0 && errno != EINVAL) failed(errno);
+    // when the data is flushed or the file closed. A file system that has
+    // no flush of its own (some FUSE mounts) is taken at its word.
+    if (!r.spoiled && ::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS &&
+        errno != EOPNOTSUPP)
+        failed(errno);
     if (file.reset() != 0) failed(errno);
     if (!r.spoiled && err == dos_ok &&
         rename_settling(r.dir.get(), r.temp.c_str(), r.dir.get(), r.name.c_str()) != 0)

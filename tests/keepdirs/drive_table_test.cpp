@@ -34,7 +34,8 @@ outcome run_keepdirs(const testing_support::temp_dir& tmp, const std::string& ta
                             out + "' 2>&1 < /dev/null";
     const int rc = std::system(cmd.c_str());
     std::ifstream in(out, std::ios::binary);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1,
+            std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
 // Each walk on drive K: gives, with a FIFO as the table, what it gives with
