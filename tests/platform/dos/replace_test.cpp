@@ -208,4 +208,23 @@ TEST_F(DosReplace, ARenameRefusedForAMomentIsMadeAgain) {
     }
 }
 
+// A file of the user's in a directory where the user may make no new file
+// is still saved: there it is truncated and written in place.
+TEST_F(DosReplace, AFileInADirectoryThatTakesNoNewFileIsWrittenInPlace) {
+    tmp.write("sys/shut/REPORT.TXT", "old");
+    fs::permissions(tmp.path() / "sys/shut", fs::perms(0555));
+    struct reopened {
+        fs::path dir;
+        ~reopened() { fs::permissions(dir, fs::perms(0755)); }
+    } reopen{tmp.path() / "sys/shut"};
+    if (::access(reopen.dir.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user makes files in directories without write permission";
+    const int handle = create_and_write("SYS:SHUT\\REPORT.TXT", "new report", 4);
+    EXPECT_EQ(dos_close(handle), dos_ok);
+    EXPECT_EQ(tmp.read("sys/shut/REPORT.TXT"), "new report");
+    int refused = -1;
+    EXPECT_EQ(dos_create("SYS:SHUT\\OTHER.TXT", dos_mode::binary, refused), dos_err_access_denied);
+    EXPECT_EQ(names_in("sys/shut"), std::set<std::string>{"REPORT.TXT"});
+}
+
 } // namespace
