@@ -277,10 +277,10 @@ const std::vector<drive_mapping>* current_table() {
     std::string content;
     bool unchanged = false;
     const auto result = settled_read(path, cache, st, content, unchanged);
+    if (result != read_result::missing) cache.known_missing.clear();
     if (unchanged) return &cache.table;
     cache.valid = false;
     if (result == read_result::missing) return &empty;
-    cache.known_missing.clear();
     std::vector<table_line> lines;
     if (result == read_result::failed || !parse_table(content, lines)) return nullptr;
     cache.table = mappings_of(lines);
