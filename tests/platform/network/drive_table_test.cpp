@@ -323,6 +323,9 @@ TEST_F(DriveTable, ATableMissingForAMomentIsLookedForAgain) {
     ASSERT_TRUE(drive_table_update('P', "SYS:COURSES"));
     const fs::path file = tmp.path() / "state/nw/drives";
     const fs::path aside = tmp.path() / "state/nw/aside";
+    // Old enough to be kept between calls: the table that comes back is the
+    // one kept, and each disappearance is waited for again.
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         fs::rename(file, aside);
