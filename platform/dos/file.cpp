@@ -12,6 +12,7 @@
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
 #include "platform/dos/kept_status.h"
+#include "platform/dos/replace.h"
 #include "platform/dos/resolve.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/dos/wildcard.h"
@@ -47,6 +48,7 @@ struct open_file {
     bool end_mark = false;      // text mode reached a 1Ah byte
     std::string ahead;          // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;
+    file_replacement replacement; // a created file's new file, until its close (replace.h)
 
     std::size_t ahead_left() const { return ahead.size() - ahead_pos; }
     void drop_ahead() {
@@ -179,6 +181,24 @@ open_file* free_handle(int& handle) {
     file->owned = std::move(opened);
     file->open = true;
     file->access = access;
+    file->mode = mode;
+    handle = free;
+    return dos_ok;
+}
+
+// A create writes into a new file beside the one named, which replaces it
+// when the handle is closed (replace.h).
+[[nodiscard]] int take_replacing_handle(const host_resolution& where, dos_mode mode, int& handle) {
+    int free = -1;
+    open_file* file = free_handle(free);
+    if (!file) return dos_err_too_many_open_files;
+    kept_status_forget();
+    unique_fd made;
+    if (int err = replacement_begin_for(where, file->replacement, made)) return err;
+    file->host_fd = made.get();
+    file->owned = std::move(made);
+    file->open = true;
+    file->access = dos_access::read_write;
     file->mode = mode;
     handle = free;
     return dos_ok;
@@ -377,8 +397,16 @@ int dos_create(std::string_view path, dos_mode mode, int& handle) {
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (where.exists && !dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (read_only_file(where)) return dos_err_access_denied;
-    return take_handle(where.dir.fd, where.name, create_flags(where, O_RDWR | O_CREAT | O_TRUNC),
-                       dos_access::read_write, mode, host_call::create, handle);
+    const auto in_place = [&] {
+        return take_handle(where.dir.fd, where.name,
+                           create_flags(where, O_RDWR | O_CREAT | O_TRUNC), dos_access::read_write,
+                           mode, host_call::create, handle);
+    };
+    // A device is written as itself; so is a file of the user's in a
+    // directory where the user may make no new file.
+    if (where.exists && S_ISCHR(where.st.st_mode)) return in_place();
+    const int err = take_replacing_handle(where, mode, handle);
+    return err == dos_err_access_denied && where.exists ? in_place() : err;
 }
 
 int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
@@ -430,6 +458,7 @@ int dos_write(int handle, std::string_view data, std::size_t& done) {
     }
     std::size_t written = 0;
     int err = write_host(f->host_fd, bytes, written);
+    if (err != dos_ok || written < bytes.size()) f->replacement.spoiled = true;
     if (f->mode == dos_mode::text) {
         // Count the caller's bytes whose whole translation reached the host.
         std::size_t taken = 0;
@@ -448,8 +477,13 @@ int dos_write(int handle, std::string_view data, std::size_t& done) {
 int dos_close(int handle) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
-    int result = f->owned.reset();
-    int err = result != 0 ? dos_error_from_errno(errno, host_call::write) : dos_ok;
+    int err = dos_ok;
+    if (f->replacement.pending()) {
+        kept_status_forget();
+        err = replacement_finish(f->replacement, f->owned);
+    } else if (f->owned.reset() != 0) {
+        err = dos_error_from_errno(errno, host_call::write);
+    }
     f->open = false;
     f->host_fd = -1;
     f->deferred = false;
@@ -460,7 +494,12 @@ int dos_close(int handle) {
 
 void dos_close_all(int from_handle) {
     for (int h = from_handle < 0 ? 0 : from_handle; h < dos_handle_count; ++h)
-        if (lookup(h)) (void)dos_close(h); // everything goes: no caller to tell
+        if (open_file* f = lookup(h)) {
+            // A file still being written at the end is not finished: the
+            // old one stays.
+            replacement_abandon(f->replacement);
+            (void)dos_close(h); // everything goes: no caller to tell
+        }
 }
 
 // Whether the entry's own status `st` is that of the file measured: the

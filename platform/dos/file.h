@@ -53,6 +53,13 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // length 0 (DOS create). A new file is created with the spelling given; an
 // existing one keeps its spelling. Errors as dos_open; a full directory or
 // disk that has no room for a new entry is 5.
+// The file named changes only at the close, and then whole: the handle
+// writes into a new file beside it, which the close puts in its place (a
+// link named is followed, and stays). A write that failed or fell short
+// (a full disk) leaves the old file as it was at the close, as does a
+// program that ends with the handle open. A character device is written
+// as itself; a file of the user's in a directory that takes no new file is
+// truncated and written in place.
 [[nodiscard]] int dos_create(std::string_view path, dos_mode mode, int& handle);
 
 // Opens a file for reading and writing, creating it empty when it does not

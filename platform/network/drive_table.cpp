@@ -1,9 +1,12 @@
 #include "platform/network/drive_table.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/dos/replace.h"
 #include "platform/dos/unique_fd.h"
 
 namespace {
@@ -74,10 +78,11 @@ table_line parse_line(std::string raw) {
 
 enum class read_result : unsigned char { ok, missing, failed };
 
-// The file's content and the status of what was read.
+// The file's content and the status of what was read. The open does not
+// wait: a FIFO or device put where the table belongs is no table.
 read_result read_file(const std::string& path, std::string& content, struct stat& st) {
     if (path.empty()) return read_result::missing;
-    unique_fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    unique_fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd) return errno == ENOENT ? read_result::missing : read_result::failed;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return read_result::failed;
     content.clear();
@@ -129,16 +134,66 @@ std::string parent_dir(const std::string& path) {
     return true;
 }
 
+std::string base_name(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// While a new table is written and put in place, the signals that end a
+// program wait: a program interrupted there leaves no new file behind
+// (only SIGKILL cannot wait; remove_stale_new_files takes what it leaves).
+class end_signals_held {
+  public:
+    end_signals_held() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ})
+            sigaddset(&held, sig);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~end_signals_held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    end_signals_held(const end_signals_held&) = delete;
+    end_signals_held& operator=(const end_signals_held&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+// Removes the new tables that changes which died left in `dir` (the
+// directory of the table named `name`). Called under the table's lock: no
+// other change is in progress, so every such file is a leftover.
+void remove_stale_new_files(int dir, const std::string& name) {
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!is_replacement_name(entry->d_name, "", name)) continue;
+        struct stat st;
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
 // Writes `content` to a new file beside `path` and renames it over `path`.
 [[nodiscard]] bool replace_file(const std::string& path, const std::string& content, mode_t mode) {
-    std::string temp = path + ".XXXXXX";
-    unique_fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    const std::string name = base_name(path);
+    unique_fd dir(::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return false;
+    remove_stale_new_files(dir.get(), name);
+    end_signals_held held;
+    std::string temp;
+    unique_fd fd(new_file_beside(dir.get(), "", name, 0600, temp));
     if (!fd) return false;
     bool ok =
         write_all(fd.get(), content) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
     ok = fd.reset() == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    ok = ok && rename_settling(dir.get(), temp.c_str(), dir.get(), name.c_str()) == 0;
+    if (!ok) ::unlinkat(dir.get(), temp.c_str(), 0);
     return ok;
 }
 
@@ -165,6 +220,7 @@ struct table_cache {
     std::string path;
     struct stat st {};
     std::vector<drive_mapping> table;
+    std::string known_missing; // the table found missing after a wait, until it is seen
 };
 constexpr std::time_t racy_seconds = 2;
 
@@ -173,19 +229,57 @@ bool same_file(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// A table found missing may be in the middle of a change: over a file
+// server a rename can reach the server as the removal of the old file and,
+// a few milliseconds later, the rename. So a table that was there (this
+// program read it, or a change has locked it: its lock file is there) is
+// looked for once more after `missing_settle` before it counts as missing;
+// and once found missing it is not waited for again until it has been
+// seen.
+constexpr timespec missing_settle{0, 50'000'000};
+
+bool may_be_in_change(const std::string& path, table_cache& cache) {
+    if (cache.known_missing == path) return false;
+    cache.known_missing = path;
+    if (cache.path == path) return true;
+    std::string target;
+    struct stat lock;
+    return follow_links(path, target) && ::stat((target + ".lock").c_str(), &lock) == 0;
+}
+
+// The table's status and content; `missing` when it is not there after
+// the wait above.
+read_result settled_read(const std::string& path, table_cache& cache, struct stat& st,
+                         std::string& content, bool& unchanged) {
+    for (bool waited = false;; waited = true) {
+        read_result result = read_result::failed;
+        if (::stat(path.c_str(), &st) != 0) {
+            result = errno == ENOENT ? read_result::missing : read_result::failed;
+        } else if (cache.valid && cache.path == path && same_file(cache.st, st)) {
+            unchanged = true;
+            return read_result::ok;
+        } else {
+            result = read_file(path, content, st);
+        }
+        if (result != read_result::missing || waited || !may_be_in_change(path, cache))
+            return result;
+        ::nanosleep(&missing_settle, nullptr);
+    }
+}
+
 // The current table; nullptr when it cannot be read or parsed.
 const std::vector<drive_mapping>* current_table() {
     static table_cache cache;
     static const std::vector<drive_mapping> empty;
     const std::string path = drive_table_path();
-    struct stat st;
     if (path.empty()) return &empty;
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? &empty : nullptr;
-    if (cache.valid && cache.path == path && same_file(cache.st, st)) return &cache.table;
-
-    cache.valid = false;
+    struct stat st;
     std::string content;
-    const auto result = read_file(path, content, st);
+    bool unchanged = false;
+    const auto result = settled_read(path, cache, st, content, unchanged);
+    if (result != read_result::missing) cache.known_missing.clear();
+    if (unchanged) return &cache.table;
+    cache.valid = false;
     if (result == read_result::missing) return &empty;
     std::vector<table_line> lines;
     if (result == read_result::failed || !parse_table(content, lines)) return nullptr;
@@ -234,11 +328,16 @@ std::optional<std::string> drive_table_lookup(char letter) {
 bool drive_table_update(char letter, std::optional<std::string_view> target) {
     char wanted = letter_upper(letter);
     if (!wanted || (target && !valid_target(trim(*target)))) return false;
-    std::string path = drive_table_path();
+    // A table that is a link is changed where the link leads, and locked
+    // there, so that the link stays and every program that reads through
+    // it sees the change.
+    std::string path;
+    if (!follow_links(drive_table_path(), path)) return false;
     if (path.empty() || !make_dirs(parent_dir(path))) return false;
 
     std::string lock_path = path + ".lock";
-    unique_fd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+    unique_fd lock(
+        ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600));
     if (!lock) return false;
     while (::flock(lock.get(), LOCK_EX) != 0)
         if (errno != EINTR) return false;

@@ -6,7 +6,12 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -352,6 +357,76 @@ TEST_F(ReportSave, FullDiskShowsTheFileErrorAndStartsAgainFromH) {
     EXPECT_EQ(waits[0].notice_box, "");
     EXPECT_EQ(name_field(1), field_of("H:"));
     EXPECT_TRUE(print_save.default_name_flag);
+}
+
+// A small file system of the test's own (a tmpfs of `kib` KiB), mounted
+// while it lives; `mounted` is false, with `why`, where this user may not
+// mount one.
+struct small_disk {
+    std::string path;
+    bool mounted = false;
+    std::string why;
+
+    small_disk(std::string at, int kib) : path(std::move(at)) {
+        std::filesystem::create_directories(path);
+        const std::string command = "mount -t tmpfs -o size=" + std::to_string(kib) +
+                                    "k,mode=0755 kvxtest-small '" + path + "' 2>/dev/null";
+        mounted = std::system(command.c_str()) == 0;
+        if (!mounted) why = "this user may not mount a tmpfs (mount needs root)";
+    }
+    ~small_disk() {
+        if (mounted) (void)std::system(("umount '" + path + "'").c_str());
+    }
+    small_disk(const small_disk&) = delete;
+    small_disk& operator=(const small_disk&) = delete;
+};
+
+// A save that runs out of room part way shows the disk-full box and leaves
+// the old report as it was, with nothing beside it.
+TEST_F(ReportSave, FullDiskPartWayLeavesTheOldReport) {
+    small_disk disk((dir.path() / "small").string(), 16);
+    if (!disk.mounted) {
+        if (std::getenv("CI")) FAIL() << "CI is set, but " << disk.why;
+        GTEST_SKIP() << disk.why;
+    }
+    dir.write("drives", "H: " + disk.path + "\n");
+    const std::string old_report = "USERID: S1 NAME: Item 1 \r\nUSERID: S2 NAME: Item 2 \r\n";
+    dir.write("small/CLASS.TXT", old_report);
+    type_keys({'k', key_esc});
+    sample_report report('S', 2000); // some 50 KiB
+    save("H:\\CLASS.TXT", report);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0].error_box, "The disk is full. [Esc]=Continue");
+    EXPECT_EQ(dir.read("small/CLASS.TXT"), old_report);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"CLASS.TXT"});
+
+    // With room again the same save replaces it whole.
+    waits.clear();
+    type_keys({key_esc});
+    sample_report small('S', 3);
+    save("H:\\CLASS.TXT", small);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0].error_box, "");
+    EXPECT_EQ(split(dir.read("small/CLASS.TXT"), "\r\n").size(), 4u);
+}
+
+// A FIFO as the drive table maps no drive: the save to H: shows the open
+// error box at once instead of waiting for a program at the FIFO's other
+// end, and the FIFO stays as it was.
+TEST_F(ReportSave, AFifoAsTheDriveTableShowsTheOpenError) {
+    const std::string table = (dir.path() / "drives").string();
+    std::filesystem::remove(table);
+    ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0);
+    type_keys({'k', key_esc});
+    sample_report report('S', 2);
+    save("H:\\CLASS.TXT", report);
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0].error_box, "The File could not be opened. [Esc]=Continue.");
+    EXPECT_TRUE(std::filesystem::is_fifo(table));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "home/CLASS.TXT"));
 }
 
 } // namespace

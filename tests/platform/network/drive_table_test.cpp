@@ -7,7 +7,13 @@
 #include <optional>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+
 #include "platform/network/drive_table.h"
+#include "tests/platform/dos/refused_rename.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,6 +24,13 @@ class DriveTable : public ::testing::Test {
     testing_support::temp_dir tmp;
     testing_support::scoped_env drives{"NW_DRIVES", tmp.str() + "/state/nw/drives"};
     std::string table() const { return tmp.read("state/nw/drives"); }
+    // The names in a directory below the temporary one.
+    std::set<std::string> names_in(const std::string& rel) const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path() / rel))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 };
 
 TEST(DriveTablePath, SettingThenXdgStateThenHome) {
@@ -198,6 +211,135 @@ TEST_F(DriveTable, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(table().rfind("# kept\n", 0), 0u);
     // No temporary files are left beside the table.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path() / "state/nw"), {}), 2);
+}
+
+// A table reached through links is changed where they lead, and locked
+// there; the links stay links and nothing is made beside them.
+TEST_F(DriveTable, ATableThroughLinksIsChangedWhereTheyLead) {
+    namespace fs = std::filesystem;
+    struct row {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in links/, what it holds
+    };
+    const std::string real = tmp.str() + "/real/drives";
+    const row rows[] = {
+        {"an absolute link", {{"drives", real}}},
+        {"a relative link", {{"drives", "../real/drives"}}},
+        {"a chain of two", {{"drives", "next"}, {"next", "../real/drives"}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(tmp.path() / "links");
+        fs::remove_all(tmp.path() / "real");
+        tmp.mkdir("links");
+        tmp.write("real/drives", "H: /home/t1\n");
+        std::set<std::string> link_names;
+        for (const auto& [name, to] : r.links) {
+            fs::create_symlink(to, tmp.path() / "links" / name);
+            link_names.insert(name);
+        }
+        testing_support::scoped_env linked("NW_DRIVES", tmp.str() + "/links/drives");
+        ASSERT_TRUE(drive_table_update('P', "SYS:COURSES"));
+        EXPECT_EQ(tmp.read("real/drives"), "H: /home/t1\nP: SYS:COURSES\n");
+        EXPECT_EQ(drive_table_lookup('P'), "SYS:COURSES");
+        EXPECT_EQ(names_in("links"), link_names);
+        for (const auto& name : link_names)
+            EXPECT_TRUE(fs::is_symlink(tmp.path() / "links" / name)) << name;
+        EXPECT_EQ(names_in("real"), (std::set<std::string>{"drives", "drives.lock"}));
+    }
+}
+
+// A FIFO, socket or device where the table belongs is a table that cannot be
+// read: no mapping, no change, and nothing waits for a program at its
+// other end.
+TEST_F(DriveTable, AFifoOrDeviceIsNoTableAndIsNotWaitedFor) {
+    const std::string fifo = tmp.str() + "/state/nw/drives";
+    tmp.mkdir("state/nw");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        testing_support::scoped_env drives_at("NW_DRIVES", path);
+        EXPECT_FALSE(drive_table_read());
+        EXPECT_EQ(drive_table_lookup('P'), std::nullopt);
+        EXPECT_FALSE(drive_table_update('P', "SYS:COURSES"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A rename over the table that the file server refuses for a moment
+// (another program has the table open) is made again for a bounded time.
+// The double stands in for the server's rename below the table code.
+TEST_F(DriveTable, ARenameRefusedForAMomentIsMadeAgain) {
+    struct row {
+        int refusals;
+        int error;
+        bool changed;
+    };
+    refused_renames server;
+    const row rows[] = {
+        {4, EBUSY, true},
+        {2, ETXTBSY, true},
+        {1000000, EBUSY, false},
+        {1, EPERM, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.refusals) + " refusals, errno " + std::to_string(r.error));
+        tmp.write("state/nw/drives", "H: /home/t1\n");
+        server.refuse(r.refusals, r.error);
+        EXPECT_EQ(drive_table_update('Q', "DATA:COURSES"), r.changed);
+        EXPECT_EQ(table(), r.changed ? "H: /home/t1\nQ: DATA:COURSES\n" : "H: /home/t1\n");
+        EXPECT_EQ(names_in("state/nw"), (std::set<std::string>{"drives", "drives.lock"}));
+    }
+}
+
+// New tables that changes which died left beside the table are removed by
+// the next change; names of other forms, and what is not a plain file, stay.
+TEST_F(DriveTable, TheNextChangeRemovesWhatDeadChangesLeft) {
+    tmp.write("state/nw/drives", "H: /home/t1\n");
+    for (const char* leftover : {"drives.new-Ab12Cd", "drives.new-zzzzzz", "drives.new-000000"})
+        tmp.write(std::string("state/nw/") + leftover, "P: SYS:HALF");
+    const std::set<std::string> kept = {"drives.backup", "drives.new-abc", "drives.new-abcdefg",
+                                        "xdrives.new-abcdef", "drives.new-ab.def"};
+    for (const auto& name : kept)
+        tmp.write("state/nw/" + name, "kept");
+    tmp.mkdir("state/nw/drives.new-dir123");
+    ASSERT_TRUE(drive_table_update('P', "SYS:COURSES"));
+    std::set<std::string> expected = kept;
+    expected.insert({"drives", "drives.lock", "drives.new-dir123"});
+    EXPECT_EQ(names_in("state/nw"), expected);
+    EXPECT_EQ(table(), "H: /home/t1\nP: SYS:COURSES\n");
+}
+
+// A reader that finds the table gone in the middle of another program's
+// change (a file server's rename arrives as a removal, then the rename)
+// looks once more after a short wait. A table that stays missing is an
+// empty table.
+TEST_F(DriveTable, ATableMissingForAMomentIsLookedForAgain) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(drive_table_update('P', "SYS:COURSES"));
+    const fs::path file = tmp.path() / "state/nw/drives";
+    const fs::path aside = tmp.path() / "state/nw/aside";
+    // Old enough to be kept between calls: the table that comes back is the
+    // one kept, and each disappearance is waited for again.
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::rename(file, aside);
+        std::thread change([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fs::rename(aside, file);
+        });
+        EXPECT_EQ(drive_table_lookup('P'), "SYS:COURSES");
+        change.join();
+    }
+    fs::remove(file);
+    const auto gone = drive_table_read();
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->empty());
 }
 
 } // namespace
