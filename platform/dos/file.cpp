@@ -348,9 +348,13 @@ int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handl
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
     if (!dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
+    // A handle that reads takes data from a file. A device gives no data
+    // that ends (/dev/zero) or gives the user's typing (/dev/tty): it is
+    // refused as any file that cannot be used. Written, a device is a
+    // destination as DOS had them (/dev/null, /dev/full).
+    if (access != dos_access::write && !S_ISREG(where.st.st_mode)) return dos_err_access_denied;
     if (access != dos_access::read && read_only_file(where)) return dos_err_access_denied;
-    if (access == dos_access::read && S_ISREG(where.st.st_mode))
-        return take_deferred_handle(where, path, mode, handle);
+    if (access == dos_access::read) return take_deferred_handle(where, path, mode, handle);
     return take_handle(where.dir.fd, where.name, open_flags(access), access, mode,
                        host_call::lookup, handle);
 }

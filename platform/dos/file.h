@@ -4,7 +4,10 @@
 // Paths are DOS paths resolved as the workstation does it (see path.h):
 // NetWare paths "VOL:DIR\FILE", drive paths "X:\DIR\FILE" through the drive
 // table, and host paths. Every operation returns 0 or a DOS error number
-// (error.h).
+// (error.h). A lost or failing disk or file server gives a critical error,
+// 19 to 31, on every call: 21 (drive not ready) where the server does not
+// answer, 30 (read fault), 29 (write fault) or 31 (general failure) where it
+// answers with an error.
 //
 // Handles are small integers as under DOS. Handles 0, 1 and 2 are standard
 // input, output and error and are open from the start; files get the lowest
@@ -38,7 +41,10 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 
 // Opens an existing file. A missing file is 2, a missing directory on the
 // way 3, a directory or a file the user may not open in that access 5, a
-// read-only file system opened for writing 19, no free handle 4.
+// read-only file system opened for writing 19, no free handle 4. Only a
+// regular file is opened for reading: a FIFO, a socket or a device there is
+// 5, found without waiting. A character device may be opened for writing
+// (/dev/null); a FIFO or a socket never.
 //
 // A file opened for reading is opened on the host only when it is first
 // read, positioned or tested for its end: a program that opens a file to
