@@ -15,6 +15,7 @@
 #include "platform/dos/dir_stamp.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
+#include "platform/dos/file.h"
 #include "platform/dos/kept_status.h"
 #include "platform/dos/resolve.h"
 #include "platform/dos/unique_fd.h"
@@ -360,6 +361,7 @@ dos_search_record* dta_get() {
 }
 
 int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
+    dos_flush_all(); // the entries' lengths as written
     dos_search_record& record = *current_dta;
     record.search.reset();
 
@@ -442,6 +444,7 @@ int dos_find_next() {
 }
 
 int dos_get_attributes(std::string_view path, std::uint8_t& attribute) {
+    dos_flush_all();
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (!where.exists) return dos_err_file_not_found;

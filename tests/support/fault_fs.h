@@ -40,7 +40,8 @@ class fault_fs {
             why_ = "/dev/fuse is missing or not usable";
             return;
         }
-        if (::access("/usr/bin/fusermount3", X_OK) != 0 && ::access("/bin/fusermount3", X_OK) != 0) {
+        if (::access("/usr/bin/fusermount3", X_OK) != 0 &&
+            ::access("/bin/fusermount3", X_OK) != 0) {
             why_ = "fusermount3 is missing";
             return;
         }
@@ -123,8 +124,7 @@ class fault_fs {
     // From now on, the calls named (letters of fault_fs.cpp) fail with `err`;
     // a directory listing gives `after` entries first.
     void fail(int err, const std::string& calls, int after = 0) const {
-        std::ofstream(control_, std::ios::trunc)
-            << err << ' ' << calls << ' ' << after << '\n';
+        std::ofstream(control_, std::ios::trunc) << err << ' ' << calls << ' ' << after << '\n';
     }
     // Every call goes through again.
     void heal() const { std::ofstream(control_, std::ios::trunc); }

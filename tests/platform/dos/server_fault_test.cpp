@@ -93,8 +93,12 @@ int search_to_the_end(const char* pattern, int& found) {
 
 TEST_F(DosServerFault, EveryCallGivesTheServersCriticalError) {
     const auto none = [] {};
-    const auto opened_for_reading = [] { open_for("SYS:CLASSES\\KVX101\\S.MNU", dos_access::read); };
-    const auto opened_for_writing = [] { open_for("SYS:CLASSES\\KVX101\\S.MNU", dos_access::write); };
+    const auto opened_for_reading = [] {
+        open_for("SYS:CLASSES\\KVX101\\S.MNU", dos_access::read);
+    };
+    const auto opened_for_writing = [] {
+        open_for("SYS:CLASSES\\KVX101\\S.MNU", dos_access::write);
+    };
     const auto open_menu = [] { return open_read("SYS:CLASSES\\KVX101\\S.MNU"); };
     const auto create_report = [] {
         int handle = -1;
