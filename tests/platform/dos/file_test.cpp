@@ -49,6 +49,7 @@ TEST_F(DosFile, TextModeReading) {
         {"\x1A", ""},
         {"x\r\r\ny", "x\r\ny"},
         {std::string(4095, 'a') + "\r\n" + "b", std::string(4095, 'a') + "\nb"},  // CR LF across a host read
+        {std::string(8191, 'a') + "\r\n" + "b", std::string(8191, 'a') + "\nb"},  // ... and across a block
     };
     // clang-format on
     for (const auto& r : rows) {
