@@ -173,8 +173,8 @@ TEST_F(DosBuffered, WritesThroughTwoHandlesAreSeenAtOnce) {
     };
     std::int64_t at_a = 0, at_b = 0;
     const write_step writes[] = {
-        {a, -1, "first line of A\n"}, {b, -1, "B over A"},    {a, -1, "second of A"},
-        {b, 11990, "B past the end"}, {a, 20, "A again"},     {b, -1, std::string(9000, 'b')},
+        {a, -1, "first line of A\n"}, {b, -1, "B over A"}, {a, -1, "second of A"},
+        {b, 11990, "B past the end"}, {a, 20, "A again"},  {b, -1, std::string(9000, 'b')},
         {a, 8180, "across a block"},  {b, 4, "b at four"},
     };
     for (const write_step& w : writes) {
@@ -276,8 +276,8 @@ TEST_F(DosBuffered, GatheredBytesAreOnTheHostBeforeAnyoneLooks) {
 // handle before an immediate end. Standard output into a file included.
 TEST_F(DosBuffered, EveryExitWritesWhatWasGathered) {
     enum class ending { exit_call, close_all_then_immediate_end, return_from_main };
-    for (ending how : {ending::exit_call, ending::close_all_then_immediate_end,
-                       ending::return_from_main}) {
+    for (ending how :
+         {ending::exit_call, ending::close_all_then_immediate_end, ending::return_from_main}) {
         SCOPED_TRACE(static_cast<int>(how));
         const std::string out = host("stdout.txt");
         const pid_t child = fork();
@@ -322,9 +322,9 @@ TEST(DosBufferedFault, AFailedGatheredWriteIsToldByTheNextCall) {
         bool by_short_count;
     };
     enum class teller { next_write, commit, close };
-    for (const row& r : {row{EIO, dos_err_write_fault, false},
-                         row{ENOTCONN, dos_err_drive_not_ready, false},
-                         row{ENOSPC, dos_err_disk_full, true}}) {
+    for (const row& r :
+         {row{EIO, dos_err_write_fault, false}, row{ENOTCONN, dos_err_drive_not_ready, false},
+          row{ENOSPC, dos_err_disk_full, true}}) {
         for (teller t : {teller::next_write, teller::commit, teller::close}) {
             SCOPED_TRACE(std::to_string(r.host_error) + " told by " +
                          std::to_string(static_cast<int>(t)));
