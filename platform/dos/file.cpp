@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/errno_map.h"
@@ -52,12 +53,11 @@ struct open_file {
     bool end_mark = false;      // text mode reached a 1Ah byte
     std::string ahead;          // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;
-    // Writes gathered for one host write, as DOS's buffers gathered them:
-    // `pending` holds bytes already counted as written to the caller. A
-    // flush that fails or stops short where no write of this handle can
-    // tell it is held, for the handle's next write, commit or close.
+    // Writes gathered for one host write, as DOS's buffers gathered them
+    // (see `gathered` below). A flush that fails or stops short where no
+    // write of this handle can tell it is held, for the handle's next write,
+    // commit or close.
     bool gathers = false;    // writes to this handle are gathered
-    std::string pending;     // gathered bytes, not yet on the host
     int held_error = 0;      // a flush failed with this DOS error
     bool held_short = false; // a flush stopped short (the disk is full)
 
@@ -89,7 +89,13 @@ std::array<open_file, dos_handle_count>& handles() {
 
 // The handle whose writes are gathered now, -1 when none: one at a time, so
 // that a write to any other handle finds the bytes before it on the host.
-int pending_handle = -1;
+// Its gathered bytes, already counted as written to the caller, are in one
+// block of fixed memory with the host descriptor they go to, so that a
+// signal that ends the program can still write them (dos_flush_at_signal).
+volatile int pending_handle = -1;
+volatile int gathered_fd = -1;
+char gathered[block_size];
+volatile std::size_t gathered_length = 0;
 
 void (*stderr_sink)(const char*, std::size_t) = nullptr;
 std::string held_notices; // the workstation's own notices while a sink is set
@@ -403,12 +409,15 @@ void file_changed(const open_file& changed) {
 // when the disk filled up first) or the DOS error of the host write.
 [[nodiscard]] int write_gathered(open_file& f, bool& whole) {
     whole = true;
-    if (f.pending.empty()) return dos_ok;
+    const std::size_t length = gathered_length;
+    // No longer gathered: a signal from here on does not write them again.
+    pending_handle = -1;
+    gathered_length = 0;
+    if (length == 0) return dos_ok;
     kept_status_forget();
     std::size_t written = 0;
-    const int err = write_host(f.host_fd, f.pending, written);
-    whole = written == f.pending.size();
-    f.pending.clear();
+    const int err = write_host(f.host_fd, std::string_view(gathered, length), written);
+    whole = written == length;
     file_changed(f);
     return err;
 }
@@ -418,7 +427,6 @@ void file_changed(const open_file& changed) {
 void flush_pending() {
     if (pending_handle < 0) return;
     open_file& f = handles()[pending_handle];
-    pending_handle = -1;
     bool whole = true;
     const int err = write_gathered(f, whole);
     if (err != dos_ok && f.held_error == dos_ok) f.held_error = err;
@@ -473,8 +481,7 @@ void flush_at_exit() {
     static const bool flushed_at_exit = std::atexit(flush_at_exit) == 0;
     (void)flushed_at_exit;
     written = 0;
-    if (f.pending.size() + bytes.size() > block_size) {
-        pending_handle = -1;
+    if (pending_handle == handle && gathered_length + bytes.size() > block_size) {
         bool whole = true;
         if (int err = write_gathered(f, whole); err != dos_ok || !whole) return err;
     }
@@ -484,8 +491,13 @@ void flush_at_exit() {
         file_changed(f);
         return err;
     }
-    f.pending.append(bytes);
+    // The bytes first, then their count: a signal between the two writes
+    // what was gathered before.
+    const std::size_t length = gathered_length;
+    std::memcpy(gathered + length, bytes.data(), bytes.size());
+    gathered_fd = f.host_fd;
     pending_handle = handle;
+    gathered_length = length + bytes.size();
     written = bytes.size();
     return dos_ok;
 }
@@ -494,6 +506,21 @@ void flush_at_exit() {
 
 void dos_flush_all() {
     flush_pending();
+}
+
+void dos_flush_at_signal() {
+    const std::size_t length = gathered_length;
+    const int fd = gathered_fd;
+    if (pending_handle < 0 || length == 0 || fd < 0) return;
+    pending_handle = -1;
+    gathered_length = 0;
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(fd, gathered + written, length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        written += static_cast<std::size_t>(n);
+    }
 }
 
 int dos_commit(int handle) {

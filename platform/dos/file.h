@@ -116,6 +116,10 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // before a key is read.
 void dos_flush_all();
 
+// The same from a signal handler that ends the program: the gathered bytes
+// are written with async-signal-safe calls alone, and nothing is held.
+void dos_flush_at_signal();
+
 // Closes every open handle >= from_handle (0 closes all). Used at exit.
 void dos_close_all(int from_handle);
 

@@ -6,6 +6,7 @@
 // before anything can see it and when the program ends.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
+#include "platform/machine/signals.h"
 #include "tests/platform/dos/server_fixture.h"
 #include "tests/support/fault_fs.h"
 
@@ -272,17 +274,19 @@ TEST_F(DosBuffered, GatheredBytesAreOnTheHostBeforeAnyoneLooks) {
 }
 
 // The program ends with what it wrote on the host, however it ends: exit
-// (as a fatal message's end does), or the exit steps' closing of every
-// handle before an immediate end. Standard output into a file included.
+// (as a fatal message's end does), the exit steps' closing of every handle
+// before an immediate end, or a signal that ends it. Standard output into a
+// file included.
 TEST_F(DosBuffered, EveryExitWritesWhatWasGathered) {
-    enum class ending { exit_call, close_all_then_immediate_end, return_from_main };
-    for (ending how :
-         {ending::exit_call, ending::close_all_then_immediate_end, ending::return_from_main}) {
+    enum class ending { exit_call, close_all_then_immediate_end, return_from_main, terminated };
+    for (ending how : {ending::exit_call, ending::close_all_then_immediate_end,
+                       ending::return_from_main, ending::terminated}) {
         SCOPED_TRACE(static_cast<int>(how));
         const std::string out = host("stdout.txt");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            install_signal_handlers();
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd < 0 || dup2(fd, 1) < 0) _exit(100);
             int handle = -1;
@@ -296,13 +300,18 @@ TEST_F(DosBuffered, EveryExitWritesWhatWasGathered) {
             case ending::exit_call: std::exit(3);
             case ending::close_all_then_immediate_end: dos_close_all(3); std::_Exit(3);
             case ending::return_from_main: break;
+            case ending::terminated: raise(SIGTERM); _exit(106);
             }
             std::exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_LT(WEXITSTATUS(status), 100);
+        if (how == ending::terminated) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_LT(WEXITSTATUS(status), 100);
+        }
         EXPECT_EQ(tmp.read("sys/SAVED.TXT"), "saved line\r\n");
         EXPECT_EQ(tmp.read("stdout.txt"), "listed line\nsecond listed line\n");
     }
