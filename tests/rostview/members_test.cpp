@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -216,6 +218,58 @@ TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
               "The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU,\nwas not found.\n\n[Esc]=Continue");
+}
+
+// A class's menu or user file that is no file (a link to an endless device
+// or the terminal, a FIFO) is refused at once as a file that cannot be used,
+// instead of being read for good: the menu file with the code-5 box and the
+// end with 8, the user file as one that cannot be opened (no students).
+TEST_F(LoadMembers, MenuOrUserFileThatIsADeviceOrFifoIsRefused) {
+    struct row {
+        const char* what;
+        const char* file;
+        const char* target; // nullptr: a FIFO
+    };
+    const std::filesystem::path dir = sys.path() / "Classes/T1/Kvx1";
+    for (const row& r : {row{"menu file linked to /dev/zero", "s.mnu", "/dev/zero"},
+                         row{"menu file linked to /dev/tty", "s.mnu", "/dev/tty"},
+                         row{"menu file that is a FIFO", "s.mnu", nullptr},
+                         row{"user file linked to /dev/zero", "KVX1.USE", "/dev/zero"},
+                         row{"user file that is a FIFO", "KVX1.USE", nullptr}}) {
+        SCOPED_TRACE(r.what);
+        release_classes();
+        release_members();
+        write("Classes/T1/Kvx1/kvx1.itm", "1^Class one^\r\n");
+        std::filesystem::remove(dir / r.file);
+        if (r.target)
+            std::filesystem::create_symlink(r.target, dir / r.file);
+        else
+            ASSERT_TRUE(sys.mkfifo(std::string("Classes/T1/Kvx1/") + r.file));
+        ASSERT_EQ(load_classes("T1"), 1);
+        if (std::string(r.file) == "s.mnu") {
+            EXPECT_EXIT(
+                {
+                    test_double_on_key_wait([] {
+                        const auto box = rostview_testing::find_box(0x4F);
+                        std::fprintf(stderr, "[error box]\n%s\n",
+                                     box ? rostview_testing::box_text(*box).c_str() : "none");
+                        test_double_push_key(0x1C0D);
+                    });
+                    load_programs("T1", 0);
+                },
+                ::testing::ExitedWithCode(8), "\\[error box\\]\nNo room in the");
+        } else {
+            bool box_shown = false;
+            test_double_on_key_wait([&] {
+                box_shown = true;
+                test_double_push_key(0x1C0D);
+            });
+            load_students("T1", 0);
+            EXPECT_FALSE(box_shown);
+            EXPECT_EQ(members.student_count, 0);
+        }
+        std::filesystem::remove(dir / r.file);
+    }
 }
 
 TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {
