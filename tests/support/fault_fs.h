@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -29,7 +30,7 @@ class fault_fs {
   public:
     explicit fault_fs(const temp_dir& tmp)
         : backing_(tmp.mkdir("backing").string()), mount_(tmp.mkdir("mnt").string()),
-          control_(tmp.str() + "/fault-control") {
+          control_(tmp.str() + "/fault-control"), log_(tmp.str() + "/fault-fs.log") {
         heal();
         const std::string program = KVX_FAULT_FS;
         if (program.empty()) {
@@ -50,8 +51,13 @@ class fault_fs {
         dev_ = before.st_dev;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // Its messages (and those of fusermount3's unmount helper, which
+            // says "not mounted" when the file system unmounted itself) go
+            // to a log, read back when the mount fails.
             const int null = ::open("/dev/null", O_RDWR);
+            const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(null, 1);
+            if (log >= 0) ::dup2(log, 2);
             ::execl(program.c_str(), program.c_str(), backing_.c_str(), control_.c_str(), "-f",
                     "-s", "-o",
                     "auto_unmount,attr_timeout=0,entry_timeout=0,negative_timeout=0,"
@@ -69,7 +75,9 @@ class fault_fs {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                why_ = "the FUSE mount was refused here";
+                std::ifstream in(log_);
+                const std::string said(std::istreambuf_iterator<char>(in), {});
+                why_ = "the FUSE mount was refused here: " + said;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -94,9 +102,12 @@ class fault_fs {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         }
+        // auto_unmount's helper takes the mount away once the file system
+        // has gone; a moment is given to it.
+        for (int i = 0; i < 200 && mounted_ && still_mounted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (mounted_ && still_mounted()) {
-            // auto_unmount's helper takes the mount away once the file
-            // system has gone; this is for when it has not yet.
+            // Where it has not, the mount is taken away here.
             const pid_t unmount = ::fork();
             if (unmount == 0) {
                 const int null = ::open("/dev/null", O_RDWR);
@@ -130,7 +141,7 @@ class fault_fs {
     void heal() const { std::ofstream(control_, std::ios::trunc); }
 
   private:
-    std::string backing_, mount_, control_;
+    std::string backing_, mount_, control_, log_;
     pid_t pid_ = -1;
     dev_t dev_ = 0; // the device of the mount point before the mount
 
