@@ -7,8 +7,11 @@ namespace {
 
 void plain_write(std::string_view text) {
     std::size_t done = 0;
-    // A standard output that fails cannot take an error line either.
+    // A standard output that fails cannot take an error line either. Each
+    // line reaches the log as it is written: a backup script's log shows how
+    // far a long walk came.
     (void)dos_write(dos_stdout, text, done);
+    (void)dos_commit(dos_stdout);
 }
 
 std::string_view file_label(const keepdirs_console& con) {

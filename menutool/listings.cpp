@@ -37,6 +37,12 @@ struct input_file {
     return dos_write(dos_stdout, line, done) == dos_ok && done == line.size();
 }
 
+// The end of a listing: the lines gathered for standard output are written
+// now, and a listing whose last lines did not all reach it failed.
+[[nodiscard]] int listing_done() {
+    return dos_commit(dos_stdout) == dos_ok ? 0 : 1;
+}
+
 // Reads until the buffer is full or the data ends; false on a read error.
 [[nodiscard]] bool read_fully(int handle, std::span<char> buffer, std::size_t& total) {
     total = 0;
@@ -67,7 +73,7 @@ template <typename OutputFor> int line_listing(std::string_view path, OutputFor 
         const std::optional<std::string> out = output_for(*line);
         if (out && !write_line(*out)) return 1;
     }
-    return 0;
+    return listing_done();
 }
 
 } // namespace
@@ -79,11 +85,11 @@ int student_listing(std::string_view path, bool generic_only) {
     for (;;) {
         bool at_end = false;
         if (dos_eof(file.handle, at_end) != dos_ok) return 1;
-        if (at_end) return 0;
+        if (at_end) return listing_done();
         student_record record{};
         std::size_t size = 0;
         if (!read_fully(file.handle, record, size)) return 1;
-        if (size == 0) return 0;
+        if (size == 0) return listing_done();
         const std::optional<std::string> line = student_output_line(record, generic_only);
         if (line && !write_line(*line)) return 1;
     }

@@ -4,7 +4,50 @@
 
 #include "platform/dos/error.h"
 
+namespace {
+
+// A fault of a server that answered, or of the disk: by what was being done.
+int fault_of(host_call call) {
+    return call == host_call::write  ? dos_err_write_fault
+           : call == host_call::read ? dos_err_read_fault
+                                     : dos_err_general_failure;
+}
+
+} // namespace
+
+int dos_server_error(int err, host_call call) {
+    switch (err) {
+    // No answer: the drive is not ready.
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ESHUTDOWN:
+    case ENOLINK:
+    case ECOMM: return dos_err_drive_not_ready;
+    // An answer that is an error.
+    case EIO:
+    case EREMOTEIO:
+    case ESTALE:
+    case EPROTO:
+    case EBADMSG:
+    case EUCLEAN:
+    case EREMCHG: return fault_of(call);
+    default: return 0;
+    }
+}
+
 int dos_error_from_errno(int err, host_call call) {
+    if (int critical = dos_server_error(err, call)) return critical;
     switch (err) {
     case ENOENT: return call == host_call::lookup ? dos_err_file_not_found : dos_err_path_not_found;
     case ENOTDIR:
@@ -26,16 +69,6 @@ int dos_error_from_errno(int err, host_call call) {
         // denied; a write that fills the disk is a short count, not an error.
         return call == host_call::create ? dos_err_access_denied : dos_err_write_fault;
     case EAGAIN: return dos_err_lock_violation;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM: return dos_err_drive_not_ready;
-    case EIO:
-        return call == host_call::write  ? dos_err_write_fault
-               : call == host_call::read ? dos_err_read_fault
-                                         : dos_err_general_failure;
-    default:
-        return call == host_call::write  ? dos_err_write_fault
-               : call == host_call::read ? dos_err_read_fault
-                                         : dos_err_general_failure;
+    default: return fault_of(call);
     }
 }

@@ -23,5 +23,10 @@ inline constexpr int dos_err_write_fault = 29;
 inline constexpr int dos_err_read_fault = 30;
 inline constexpr int dos_err_general_failure = 31;
 inline constexpr int dos_err_sharing_violation = 32;
+// The critical errors (19 to 31): the disk or file server failed, rather
+// than the name or the request.
+inline constexpr bool dos_critical_error(int code) {
+    return code >= dos_err_write_protected && code <= dos_err_general_failure;
+}
 inline constexpr int dos_err_lock_violation = 33;
 inline constexpr int dos_err_file_exists = 80;

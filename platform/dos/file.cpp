@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/dos/errno_map.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr char ctrl_z = 0x1A;
+
+// The size of a host read of a file and of a host write of gathered bytes.
+constexpr std::size_t block_size = 8192;
 
 // A DOS write to a reader that has gone away fails with an error code; it never
 // ends the program. So a closed pipe must come back as EPIPE, not as SIGPIPE.
@@ -40,6 +45,7 @@ struct open_file {
     // the file's DOS path and the status its open found.
     bool deferred = false;
     std::string path;
+    bool identified = false; // dev and ino are the file's (a file, or a gathering stream)
     dev_t dev = 0;
     ino_t ino = 0;
     file_birth birth;           // when the file was made, where the host keeps it
@@ -49,6 +55,13 @@ struct open_file {
     std::string ahead;          // host bytes read but not yet delivered
     std::size_t ahead_pos = 0;
     file_replacement replacement; // a created file's new file, until its close (replace.h)
+    // Writes gathered for one host write, as DOS's buffers gathered them
+    // (see `gathered` below). A flush that fails or stops short where no
+    // write of this handle can tell it is held, for the handle's next write,
+    // commit or close.
+    bool gathers = false;    // writes to this handle are gathered
+    int held_error = 0;      // a flush failed with this DOS error
+    bool held_short = false; // a flush stopped short (the disk is full)
 
     std::size_t ahead_left() const { return ahead.size() - ahead_pos; }
     void drop_ahead() {
@@ -87,6 +100,15 @@ struct measured_file {
     file_birth birth;
 };
 measured_file measured;
+// The handle whose writes are gathered now, -1 when none: one at a time, so
+// that a write to any other handle finds the bytes before it on the host.
+// Its gathered bytes, already counted as written to the caller, are in one
+// block of fixed memory with the host descriptor they go to, so that a
+// signal that ends the program can still write them (dos_flush_at_signal).
+volatile int pending_handle = -1;
+volatile int gathered_fd = -1;
+char gathered[block_size];
+volatile std::size_t gathered_length = 0;
 
 void (*stderr_sink)(const char*, std::size_t) = nullptr;
 std::string held_notices; // the workstation's own notices while a sink is set
@@ -182,6 +204,11 @@ open_file* free_handle(int& handle) {
     file->open = true;
     file->access = access;
     file->mode = mode;
+    file->identified = true;
+    file->dev = st.st_dev;
+    file->ino = st.st_ino;
+    // Writes to a file are gathered; a device takes each write as it comes.
+    file->gathers = access != dos_access::read && S_ISREG(st.st_mode);
     handle = free;
     return dos_ok;
 }
@@ -195,11 +222,18 @@ open_file* free_handle(int& handle) {
     kept_status_forget();
     unique_fd made;
     if (int err = replacement_begin_for(where, file->replacement, made)) return err;
+    struct stat st;
+    if (::fstat(made.get(), &st) == 0) {
+        file->identified = true;
+        file->dev = st.st_dev;
+        file->ino = st.st_ino;
+    }
     file->host_fd = made.get();
     file->owned = std::move(made);
     file->open = true;
     file->access = dos_access::read_write;
     file->mode = mode;
+    file->gathers = true; // the new file is a regular file: its writes are gathered
     handle = free;
     return dos_ok;
 }
@@ -227,6 +261,7 @@ open_file* free_handle(int& handle) {
     file->access = dos_access::read;
     file->mode = mode;
     file->path = std::string(path);
+    file->identified = true;
     file->dev = where.st.st_dev;
     file->ino = where.st.st_ino;
     file->birth = where.birth;
@@ -286,7 +321,7 @@ int create_flags(const host_resolution& where, int flags) {
         f.ahead.clear();
         f.ahead_pos = 0;
     }
-    char chunk[4096];
+    char chunk[block_size];
     ssize_t n;
     do
         n = ::read(f.host_fd, chunk, sizeof chunk);
@@ -343,6 +378,16 @@ bool peek_byte(open_file& f, char& c) {
 }
 
 [[nodiscard]] int read_binary(open_file& f, std::span<char> buffer, std::size_t& done) {
+    // A file is read from the host in blocks: a read smaller than a block
+    // takes its bytes from the read-ahead, filled a block at a time.
+    if (f.host_fd > 2 && f.ahead_left() < buffer.size() && buffer.size() < block_size) {
+        bool got = true;
+        while (f.ahead_left() < buffer.size() && got)
+            if (int err = fill_ahead(f, got)) {
+                if (f.ahead_left() == 0) return err;
+                break; // what was read is delivered; the next read reports the error
+            }
+    }
     while (f.ahead_left() > 0 && done < buffer.size())
         buffer[done++] = f.ahead[f.ahead_pos++];
     while (done < buffer.size()) {
@@ -372,10 +417,162 @@ bool peek_byte(open_file& f, char& c) {
     return dos_ok;
 }
 
+bool same_place(const open_file& a, const open_file& b) {
+    return &a == &b || (a.identified && b.identified && a.dev == b.dev && a.ino == b.ino);
+}
+
+// This program has changed the file of handle `changed` on the host: every
+// other handle of the same file sees the change at once. Bytes read ahead
+// are given back to the host position (the next read takes them anew), and
+// a handle not yet opened on the host takes the file's new length and
+// change time, as its own status.
+void file_changed(const open_file& changed) {
+    bool status_read = false;
+    struct stat st {};
+    for (open_file& other : handles()) {
+        if (!other.open || &other == &changed || !same_place(other, changed)) continue;
+        if (other.deferred) {
+            if (!status_read && ::fstat(changed.host_fd, &st) != 0) continue;
+            status_read = true;
+            other.size = st.st_size;
+            other.changed = st.st_ctim;
+        } else if (!other.ahead.empty()) {
+            ::lseek(other.host_fd, -static_cast<off_t>(other.ahead_left()), SEEK_CUR);
+            other.drop_ahead();
+        }
+    }
+}
+
+// Writes the bytes handle `f` has gathered to the host. 0 (`whole` false
+// when the disk filled up first) or the DOS error of the host write.
+[[nodiscard]] int write_gathered(open_file& f, bool& whole) {
+    whole = true;
+    const std::size_t length = gathered_length;
+    // No longer gathered: a signal from here on does not write them again.
+    pending_handle = -1;
+    gathered_length = 0;
+    if (length == 0) return dos_ok;
+    kept_status_forget();
+    std::size_t written = 0;
+    const int err = write_host(f.host_fd, std::string_view(gathered, length), written);
+    whole = written == length;
+    file_changed(f);
+    return err;
+}
+
+// Writes the gathered bytes of the handle that has some, holding a failure
+// for that handle's next write, commit or close.
+void flush_pending() {
+    if (pending_handle < 0) return;
+    open_file& f = handles()[pending_handle];
+    bool whole = true;
+    const int err = write_gathered(f, whole);
+    if (err != dos_ok && f.held_error == dos_ok) f.held_error = err;
+    if (!whole) f.held_short = true;
+}
+
+// Before an operation on handle `f` that must see its file as written: the
+// gathered bytes of `f`, or of another handle of the same file, go first.
+void settle(const open_file& f) {
+    if (pending_handle >= 0 && same_place(handles()[pending_handle], f)) flush_pending();
+}
+
+// The failure an earlier flush of `f` held, given once: its DOS error, or
+// `stopped_short` for one that the full disk stopped.
+int take_held(open_file& f, bool& stopped_short) {
+    const int err = f.held_error;
+    stopped_short = f.held_short;
+    f.held_error = dos_ok;
+    f.held_short = false;
+    return err;
+}
+
+// Whether writes to standard output are gathered, decided at its first
+// write: into a file, a pipe or a socket they are; a terminal or another
+// device (/dev/full) takes each write as it comes, in its order with the
+// picture on the terminal.
+void decide_stdout_gathering(open_file& f) {
+    static bool decided = false;
+    if (decided) return;
+    decided = true;
+    struct stat st;
+    if (::fstat(f.host_fd, &st) != 0) return;
+    f.gathers = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+    f.identified = true;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+}
+
+// Gathered bytes reach the host when the program ends, however it ends
+// through exit (a fatal message's included).
+void flush_at_exit() {
+    flush_pending();
+}
+
+// Writes `bytes` (the translated form of the caller's bytes) to a handle
+// that gathers: into its gathered block while there is room, else the
+// block goes to the host first; a write of a block or more goes straight
+// on. `written` counts the bytes of `bytes` taken, as write_host does: none
+// when the block before them could not be written whole.
+[[nodiscard]] int write_gathering(int handle, open_file& f, std::string_view bytes,
+                                  std::size_t& written) {
+    static const bool flushed_at_exit = std::atexit(flush_at_exit) == 0;
+    (void)flushed_at_exit;
+    written = 0;
+    if (pending_handle == handle && gathered_length + bytes.size() > block_size) {
+        bool whole = true;
+        if (int err = write_gathered(f, whole); err != dos_ok || !whole) return err;
+    }
+    if (bytes.size() >= block_size) {
+        kept_status_forget();
+        const int err = write_host(f.host_fd, bytes, written);
+        file_changed(f);
+        return err;
+    }
+    // The bytes first, then their count: a signal between the two writes
+    // what was gathered before.
+    const std::size_t length = gathered_length;
+    std::memcpy(gathered + length, bytes.data(), bytes.size());
+    gathered_fd = f.host_fd;
+    pending_handle = handle;
+    gathered_length = length + bytes.size();
+    written = bytes.size();
+    return dos_ok;
+}
+
 } // namespace
+
+void dos_flush_all() {
+    flush_pending();
+}
+
+void dos_flush_at_signal() {
+    const std::size_t length = gathered_length;
+    const int fd = gathered_fd;
+    if (pending_handle < 0 || length == 0 || fd < 0) return;
+    pending_handle = -1;
+    gathered_length = 0;
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t n = ::write(fd, gathered + written, length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+int dos_commit(int handle) {
+    open_file* f = lookup(handle);
+    if (!f) return dos_err_invalid_handle;
+    settle(*f);
+    bool stopped_short = false;
+    const int err = take_held(*f, stopped_short);
+    return err != dos_ok ? err : stopped_short ? dos_err_disk_full : dos_ok;
+}
 
 int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handle) {
     measured.known = false;
+    flush_pending(); // the file's status as written
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (access == dos_access::read && where.exists)
@@ -383,24 +580,31 @@ int dos_open(std::string_view path, dos_access access, dos_mode mode, int& handl
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (!where.exists) return dos_err_file_not_found;
     if (!dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
+    // A handle that reads takes data from a file. A device gives no data
+    // that ends (/dev/zero) or gives the user's typing (/dev/tty): it is
+    // refused as any file that cannot be used. Written, a device is a
+    // destination as DOS had them (/dev/null, /dev/full).
+    if (access != dos_access::write && !S_ISREG(where.st.st_mode)) return dos_err_access_denied;
     if (access != dos_access::read && read_only_file(where)) return dos_err_access_denied;
-    if (access == dos_access::read && S_ISREG(where.st.st_mode))
-        return take_deferred_handle(where, path, mode, handle);
+    if (access == dos_access::read) return take_deferred_handle(where, path, mode, handle);
     return take_handle(where.dir.fd, where.name, open_flags(access), access, mode,
                        host_call::lookup, handle);
 }
 
 int dos_create(std::string_view path, dos_mode mode, int& handle) {
     measured.known = false; // the program changes the file itself
+    flush_pending();        // the file's status as written
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (where.exists && !dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (read_only_file(where)) return dos_err_access_denied;
     const auto in_place = [&] {
-        return take_handle(where.dir.fd, where.name,
-                           create_flags(where, O_RDWR | O_CREAT | O_TRUNC), dos_access::read_write,
-                           mode, host_call::create, handle);
+        const int err =
+            take_handle(where.dir.fd, where.name, create_flags(where, O_RDWR | O_CREAT | O_TRUNC),
+                        dos_access::read_write, mode, host_call::create, handle);
+        if (err == dos_ok) file_changed(handles()[handle]); // truncated under other handles too
+        return err;
     };
     // A device is written as itself; so is a file of the user's in a
     // directory where the user may make no new file.
@@ -411,6 +615,7 @@ int dos_create(std::string_view path, dos_mode mode, int& handle) {
 
 int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
     measured.known = false; // the program changes the file itself
+    flush_pending();        // the file's status as written
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
@@ -425,6 +630,12 @@ int dos_read(int handle, std::span<char> buffer, std::size_t& done) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
     if (!can_read(*f)) return dos_err_access_denied;
+    // What was written comes before what is read: the file's own gathered
+    // bytes, and on standard input anything the user is to see first.
+    if (handle == dos_stdin)
+        flush_pending();
+    else
+        settle(*f);
     if (int err = ensure_open(*f)) return err;
     return f->mode == dos_mode::text ? read_text(*f, buffer, done) : read_binary(*f, buffer, done);
 }
@@ -445,19 +656,32 @@ int dos_write(int handle, std::string_view data, std::size_t& done) {
         }
         bytes = translated;
     }
+    // Bytes another handle gathered come before these.
+    if (pending_handle >= 0 && pending_handle != handle) flush_pending();
     if (handle == dos_stderr && stderr_sink) {
         stderr_sink(bytes.data(), bytes.size());
         done = data.size();
         return dos_ok;
     }
-    kept_status_forget();
+    // A gathered write that failed is told by the next write: nothing of
+    // this one is written (a full disk is its short count).
+    bool stopped_short = false;
+    if (int err = take_held(*f, stopped_short); err != dos_ok || stopped_short) return err;
     // Writing follows reading at the position the caller has seen.
     if (f->ahead_left() > 0) {
         ::lseek(f->host_fd, -static_cast<off_t>(f->ahead_left()), SEEK_CUR);
         f->drop_ahead();
     }
+    if (handle == dos_stdout) decide_stdout_gathering(*f);
     std::size_t written = 0;
-    int err = write_host(f->host_fd, bytes, written);
+    int err = dos_ok;
+    if (f->gathers) {
+        err = write_gathering(handle, *f, bytes, written);
+    } else {
+        kept_status_forget();
+        err = write_host(f->host_fd, bytes, written);
+        file_changed(*f);
+    }
     if (err != dos_ok || written < bytes.size()) f->replacement.spoiled = true;
     if (f->mode == dos_mode::text) {
         // Count the caller's bytes whose whole translation reached the host.
@@ -477,11 +701,16 @@ int dos_write(int handle, std::string_view data, std::size_t& done) {
 int dos_close(int handle) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
-    int err = dos_ok;
+    settle(*f);
+    bool stopped_short = false;
+    int err = take_held(*f, stopped_short);
+    if (err == dos_ok && stopped_short) err = dos_err_disk_full;
+    if (err != dos_ok) f->replacement.spoiled = true; // a gathered write failed
     if (f->replacement.pending()) {
         kept_status_forget();
-        err = replacement_finish(f->replacement, f->owned);
-    } else if (f->owned.reset() != 0) {
+        const int finished = replacement_finish(f->replacement, f->owned);
+        if (err == dos_ok) err = finished;
+    } else if (f->owned.reset() != 0 && err == dos_ok) {
         err = dos_error_from_errno(errno, host_call::write);
     }
     f->open = false;
@@ -493,6 +722,7 @@ int dos_close(int handle) {
 }
 
 void dos_close_all(int from_handle) {
+    flush_pending(); // the program is ending: every gathered byte goes out
     for (int h = from_handle < 0 ? 0 : from_handle; h < dos_handle_count; ++h)
         if (open_file* f = lookup(h)) {
             // A file still being written at the end is not finished: the
@@ -515,6 +745,7 @@ bool is_measured(const struct stat& st, const file_birth& birth) {
 int dos_delete(std::string_view path) {
     const bool was_measured = measured.known && measured.path == path;
     measured.known = false;
+    flush_pending(); // the file's status as written
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (dos_has_wildcard(where.name)) return dos_err_path_not_found;
@@ -538,6 +769,7 @@ int dos_delete(std::string_view path) {
 int dos_file_length(int handle, std::uint32_t& length) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
+    settle(*f);
     struct stat st;
     if (f->deferred)
         st.st_size = f->size;
@@ -550,6 +782,7 @@ int dos_file_length(int handle, std::uint32_t& length) {
 int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& position) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
+    settle(*f);
     if (int err = ensure_open(*f)) return err;
     int whence = origin == dos_origin::start     ? SEEK_SET
                  : origin == dos_origin::current ? SEEK_CUR
@@ -566,6 +799,7 @@ int dos_seek(int handle, std::int64_t offset, dos_origin origin, std::uint32_t& 
 int dos_eof(int handle, bool& at_end) {
     open_file* f = lookup(handle);
     if (!f) return dos_err_invalid_handle;
+    settle(*f);
     if (int err = ensure_open(*f)) return err;
     if (f->end_mark) {
         at_end = true;

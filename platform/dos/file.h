@@ -4,7 +4,10 @@
 // Paths are DOS paths resolved as the workstation does it (see path.h):
 // NetWare paths "VOL:DIR\FILE", drive paths "X:\DIR\FILE" through the drive
 // table, and host paths. Every operation returns 0 or a DOS error number
-// (error.h).
+// (error.h). A lost or failing disk or file server gives a critical error,
+// 19 to 31, on every call: 21 (drive not ready) where the server does not
+// answer, 30 (read fault), 29 (write fault) or 31 (general failure) where it
+// answers with an error.
 //
 // Handles are small integers as under DOS. Handles 0, 1 and 2 are standard
 // input, output and error and are open from the start; files get the lowest
@@ -17,6 +20,19 @@
 // writing, each LF is written as CR LF. A text-mode read is measured in file
 // bytes, as the DOS C runtime's is (see dos_read). Binary mode passes bytes
 // unchanged.
+// Buffers, as DOS kept them: a file is read from the host in blocks (a
+// small read takes its bytes from the block read before), and writes to a
+// file, or to standard output when it is a file, a pipe or a socket, are
+// gathered and written in blocks (a terminal or another device takes each
+// write as it comes). No result changes: the gathered bytes go to the host
+// before any other handle writes, before a read of the same file or of
+// standard input, before a length, seek, end-of-file test, commit or close
+// of a handle of the same file, before a path is opened, created, deleted
+// or searched, before a key is read (dos_flush_all) and when the program
+// ends. A write or flush that fails is told by the handle's next write
+// (nothing of it is written; a full disk is its short count, done 0), by
+// dos_commit or by dos_close (14 for a full disk). A change that one handle
+// makes is seen at once through every other handle of the same file.
 // Files are opened in the mode the caller gives; handles 0 and 1 start in
 // text mode as under DOS, handle 2 starts in binary mode so that messages on
 // the host's error stream end in a plain LF.
@@ -38,7 +54,10 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 
 // Opens an existing file. A missing file is 2, a missing directory on the
 // way 3, a directory or a file the user may not open in that access 5, a
-// read-only file system opened for writing 19, no free handle 4.
+// read-only file system opened for writing 19, no free handle 4. Only a
+// regular file is opened for reading: a FIFO, a socket or a device there is
+// 5, found without waiting. A character device may be opened for writing
+// (/dev/null); a FIFO or a socket never.
 //
 // A file opened for reading is opened on the host only when it is first
 // read, positioned or tested for its end: a program that opens a file to
@@ -89,8 +108,24 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // to the stderr sink when one is set.
 [[nodiscard]] int dos_write(int handle, std::string_view data, std::size_t& done);
 
-// Closes the handle. 6 when it is not open.
+// Closes the handle, writing what it gathered first. 6 when it is not
+// open; the error of a gathered write that failed, 14 when the disk filled
+// up before all of it was written.
 [[nodiscard]] int dos_close(int handle);
+
+// Writes what the handle gathered to the host and gives the result of
+// every gathered write since the last commit (DOS 68h, commit file): 0, the
+// DOS error of a write that failed, or 14 when the disk filled up.
+[[nodiscard]] int dos_commit(int handle);
+
+// Writes what any handle gathered to the host (DOS 0Dh, disk reset); a
+// failure is held for that handle's next write, commit or close. Called
+// before a key is read.
+void dos_flush_all();
+
+// The same from a signal handler that ends the program: the gathered bytes
+// are written with async-signal-safe calls alone, and nothing is held.
+void dos_flush_at_signal();
 
 // Closes every open handle >= from_handle (0 closes all). Used at exit.
 void dos_close_all(int from_handle);

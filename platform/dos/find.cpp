@@ -15,6 +15,7 @@
 #include "platform/dos/dir_stamp.h"
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
+#include "platform/dos/file.h"
 #include "platform/dos/kept_status.h"
 #include "platform/dos/resolve.h"
 #include "platform/dos/unique_fd.h"
@@ -144,7 +145,7 @@ struct dos_search_state {
     bool reading = false;       // the first block has been read
     bool more = true;           // the directory may hold entries beyond the block
     bool colon_spelled = false; // a name holding ":" joined to the directory names it again
-    int failed = dos_ok;        // the DOS error of a read of the directory that failed
+    int failed = 0; // the critical error that ended the reading, given after the entries read
     std::vector<dos_dir_entry> ready;
     std::size_t next = 0;
 
@@ -238,11 +239,27 @@ bool may_admit(const dos_search_state& s, std::string_view name, unsigned char t
     return true;
 }
 
+// The reading of the directory failed with host error `err`: a lost or
+// failing server ends the search with its critical error once the entries
+// read before are given; any other failure (the directory has gone) ends it
+// as its last entry would.
+void reading_failed(dos_search_state& s, int err) {
+    s.more = false;
+    if (!s.failed) s.failed = dos_server_error(err, host_call::read);
+}
+
 // The status of entry `name` of the search's directory (a link's target's)
-// and whether it is a link; false when it has gone or is a dangling link.
-bool entry_status(const dos_search_state& s, const char* name, struct stat& st, bool& link) {
+// and whether it is a link; false when it has gone or is a dangling link, or
+// the server failed (which ends the search).
+bool entry_status(dos_search_state& s, const char* name, struct stat& st, bool& link) {
     file_birth birth;
-    return entry_status_kept(s.anchor.fd.get(), s.anchor.handle, name, st, birth, link) == 0;
+    if (entry_status_kept(s.anchor.fd.get(), s.anchor.handle, name, st, birth, link) == 0)
+        return true;
+    if (int critical = dos_server_error(errno, host_call::lookup)) {
+        s.more = false;
+        if (!s.failed) s.failed = critical;
+    }
+    return false;
 }
 
 void offer(dos_search_state& s, std::string_view name, const struct stat& st, bool link) {
@@ -252,15 +269,14 @@ void offer(dos_search_state& s, std::string_view name, const struct stat& st, bo
 
 // Reads the next block of the directory and adds its entries to those
 // ready. An entry that vanished or is a dangling link since the listing is
-// passed over; a directory that can no longer be read ends the search with
-// the read's error (a lost file server's is a critical error), which the
-// search reports once its entries read before are taken. On a
+// passed over; a directory that can no longer be read ends the search. On a
 // file system that fills the block while entries remain, a block with room
 // left is the last (the search's own directory must be known by its device).
 //
 // Every name read goes into the anchor's name set, which holds all the
 // directory's names once the last block is read without error.
 void take_block(dos_search_state& s) {
+    if (s.failed) return;
     if (!s.reading) {
         s.reading = true;
         s.anchor.names = dir_name_set{};
@@ -269,14 +285,12 @@ void take_block(dos_search_state& s) {
     if (s.rewind) {
         s.rewind = false;
         if (::lseek(s.anchor.fd.get(), 0, SEEK_SET) != 0) {
-            s.more = false;
-            s.failed = dos_error_from_errno(errno, host_call::read);
+            reading_failed(s, errno);
             return;
         }
     }
     if (int err = dir_block_read(s.anchor.fd.get(), s.block, s.more)) {
-        // A directory removed during the search has no more entries.
-        if (err != ENOENT) s.failed = dos_error_from_errno(err, host_call::read);
+        reading_failed(s, err);
         return;
     }
     if (s.more && s.anchor.identified && dir_block_has_room(s.block) &&
@@ -292,6 +306,7 @@ void take_block(dos_search_state& s) {
         struct stat st;
         bool link = false;
         if (entry_status(s, item.name.data(), st, link)) offer(s, item.name, st, link);
+        if (s.failed) return;
     }
 }
 
@@ -346,6 +361,7 @@ dos_search_record* dta_get() {
 }
 
 int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
+    dos_flush_all(); // the entries' lengths as written
     dos_search_record& record = *current_dta;
     record.search.reset();
 
@@ -405,8 +421,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
 int dos_find_next() {
     dos_search_record& record = *current_dta;
     dos_search_state* s = record.search.get();
-    if (!s) return dos_err_no_more_files;
-    if (s->anchor.ended) return s->failed ? s->failed : dos_err_no_more_files;
+    if (!s || s->anchor.ended) return s && s->failed ? s->failed : dos_err_no_more_files;
     while (s->next == s->ready.size() && s->more) {
         s->ready.clear();
         s->next = 0;
@@ -416,13 +431,20 @@ int dos_find_next() {
         // The handle stays with the record, for the next look into the directory.
         s->anchor.ended = true;
         s->ready.clear();
-        return s->failed ? s->failed : dos_err_no_more_files;
+        if (s->failed) {
+            // What was read of a directory whose server failed is no whole listing.
+            s->anchor.names_whole = false;
+            anchor_unregister(s->anchor);
+            return s->failed;
+        }
+        return dos_err_no_more_files;
     }
     fill_record(record, std::move(s->ready[s->next++]));
     return dos_ok;
 }
 
 int dos_get_attributes(std::string_view path, std::uint8_t& attribute) {
+    dos_flush_all();
     host_resolution where;
     if (int err = dos_resolve(path, where)) return err;
     if (!where.exists) return dos_err_file_not_found;

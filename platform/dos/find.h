@@ -105,15 +105,15 @@ struct dta_scope {
 // Starts a search (DOS 4Eh) and fills the current record with the first
 // match. 0 found; 18 no match; 2 the pattern has no name part; 3 the
 // directory is missing or an earlier component is not a directory; 5 the
-// directory cannot be read; the error of a read of the directory that
-// failed (a critical error, 19 to 31, where the file server is lost or
-// fails), which is never taken for the directory's end.
+// directory cannot be read; a critical error (19 to 31, see errno_map.h's
+// dos_server_error) when the disk or file server fails.
 [[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask);
 
 // Fills the current record with the next match of its search (DOS 4Fh).
-// 0 found, 18 no more; a read of the directory that failed gives its error
-// (as dos_find_first) once the entries read before it are taken, and again
-// at every later call.
+// 0 found, 18 no more. A search whose directory's server failed while it
+// was read gives the entries read before, then the critical error (and
+// again on every later call), never 18: a listing cut short is not taken
+// for the whole directory.
 [[nodiscard]] int dos_find_next();
 
 // The DOS attribute of a file or directory (DOS 43h, get). Errors as

@@ -69,24 +69,38 @@ void take_directory(host_dir& dir, int fd, bool readable, bool is_root) {
     dir.is_root = is_root;
 }
 
+// The DOS error of a directory that could not be opened or entered: a lost
+// or failing server as such, one that may not be searched 5, anything else
+// (missing, not a directory, a link where none may be) 3.
+int dir_error(int err) {
+    if (int critical = dos_server_error(err, host_call::walk)) return critical;
+    return err == EACCES ? dos_err_access_denied : dos_err_path_not_found;
+}
+
 // The lowest (in byte order) of the names in `dir` equal to `name` without
-// regard to ASCII case; empty when there is none or the directory cannot be
-// read. The directory's own handle is read when it is still at its start,
-// and that of an ended search after rewinding it.
-std::string find_nocase(host_dir& dir, std::string_view name) {
+// regard to ASCII case, into `best`; empty when there is none or the
+// directory cannot be read. The directory's own handle is read when it is
+// still at its start, and that of an ended search after rewinding it. 0, or
+// the critical error of a server that failed while the names were read
+// (dos_server_error): that is no missing name.
+[[nodiscard]] int find_nocase(host_dir& dir, std::string_view name, std::string& best) {
+    best.clear();
     unique_fd reopened;
     int fd = dir.fd;
     if (dir.readable) {
         dir.readable = false;
     } else if (!(dir.lender && dir.lender->ended && ::lseek(fd, 0, SEEK_SET) == 0)) {
         reopened = unique_fd(open_for_reading(dir.fd, ".", O_DIRECTORY | O_CLOEXEC));
-        if (!reopened) return {};
+        if (!reopened) return dos_server_error(errno, host_call::read);
         fd = reopened.get();
     }
     static dir_block block;
-    std::string best;
     bool more = true;
-    while (more && dir_block_read(fd, block, more) == 0) {
+    while (more) {
+        if (int err = dir_block_read(fd, block, more)) {
+            best.clear();
+            return dos_server_error(err, host_call::read);
+        }
         dir_item item;
         while (dir_block_next(block, item)) {
             if (item.name == "." || item.name == "..") continue;
@@ -94,7 +108,7 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
                 best = std::string(item.name);
         }
     }
-    return best;
+    return dos_ok;
 }
 
 // Enters subdirectory `name` of `dir`: the exact spelling when it exists,
@@ -105,11 +119,11 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
     bool readable = false;
     int fd = open_directory(dir.fd, spelled.c_str(), follow, readable);
     if (fd < 0 && errno == ENOENT) {
-        spelled = find_nocase(dir, name);
+        if (int err = find_nocase(dir, name, spelled)) return err;
         if (spelled.empty()) return dos_err_path_not_found;
         fd = open_directory(dir.fd, spelled.c_str(), follow, readable);
     }
-    if (fd < 0) return errno == EACCES ? dos_err_access_denied : dos_err_path_not_found;
+    if (fd < 0) return dir_error(errno);
     take_directory(dir, fd, readable, false);
     if (dir.path_from || dir.path.empty() || dir.path.back() != '/') dir.path += '/';
     dir.path += spelled;
@@ -126,7 +140,10 @@ std::string find_nocase(host_dir& dir, std::string_view name) {
 [[nodiscard]] int open_host_root(host_dir& dir, const std::string& path, bool is_root) {
     bool readable = false;
     int fd = open_directory(AT_FDCWD, path.c_str(), true, readable);
-    if (fd < 0) return dos_err_path_not_found;
+    if (fd < 0) {
+        const int critical = dos_server_error(errno, host_call::walk);
+        return critical ? critical : dos_err_path_not_found;
+    }
     take_directory(dir, fd, readable, is_root);
     dir.path_from = nullptr;
     dir.path = path;
@@ -169,9 +186,12 @@ std::optional<std::string> drive_target_of(char letter) {
         if (target_clean.kind != dos_root_kind::volume &&
             target_clean.kind != dos_root_kind::host_absolute)
             return dos_err_path_not_found;
-        if (open_root(target_clean, dir, false) != dos_ok) return dos_err_path_not_found;
+        // A target that cannot be reached leaves the drive without a
+        // directory (3), unless its server failed.
         const auto& parts = target_clean.components;
-        if (walk_dirs(dir, parts, 0, parts.size(), true) != dos_ok) return dos_err_path_not_found;
+        int err = open_root(target_clean, dir, false);
+        if (!err) err = walk_dirs(dir, parts, 0, parts.size(), true);
+        if (err) return dos_critical_error(err) ? err : dos_err_path_not_found;
         dir.is_root = true;
         return dos_ok;
     }
@@ -279,13 +299,15 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, s
     if (entry_status_kept(where.dir.fd, handle, spelling, where.st, where.birth, link) != 0) {
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
+        if (int err = dos_server_error(errno, host_call::lookup)) return err;
         // The search that lent the directory may know that no spelling is there.
         if (where.dir.lender && anchor_lacks_name(*where.dir.lender, name)) return dos_ok;
-        std::string spelled = find_nocase(where.dir, name);
+        std::string spelled;
+        if (int err = find_nocase(where.dir, name, spelled)) return err;
         if (spelled.empty()) return dos_ok;
         where.name = std::move(spelled);
         if (host_status(where.dir.fd, where.name.c_str(), 0, where.st, where.birth) != 0)
-            return dos_ok;
+            return dos_server_error(errno, host_call::lookup);
     }
     where.exists = true;
     where.is_dir = S_ISDIR(where.st.st_mode);
@@ -540,7 +562,7 @@ int dos_resolve(std::string_view path, host_resolution& out) {
 
     if (clean.components.empty()) {
         if (int err = dos_open_dir(clean, 0, out.dir)) return err;
-        if (::fstat(out.dir.fd, &out.st) != 0) return dos_err_path_not_found;
+        if (::fstat(out.dir.fd, &out.st) != 0) return dir_error(errno);
         out.exists = out.is_dir = true;
         out.is_root = out.dir.is_root;
         return dos_ok;

@@ -1,5 +1,6 @@
 #include "platform/machine/keyboard.h"
 
+#include "platform/dos/file.h"
 #include "platform/machine/workstation.h"
 
 namespace {
@@ -8,6 +9,7 @@ constexpr std::size_t buffer_keys = 15;
 
 uint16_t take_key() {
     workstation_state& ws = workstation();
+    dos_flush_all(); // what the program wrote is out before it waits for the user
     for (;;) {
         service_breaks();
         if (!ws.keys.empty()) {
@@ -39,6 +41,7 @@ uint16_t bios_key_read() {
 
 bool bios_key_status(uint16_t& key) {
     workstation_state& ws = workstation();
+    dos_flush_all();
     service_breaks();
     if (ws.keys.empty()) {
         backend().fetch_keys(false);

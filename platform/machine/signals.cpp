@@ -1,5 +1,6 @@
 #include "platform/machine/signals.h"
 
+#include "platform/dos/file.h"
 #include "platform/machine/workstation.h"
 #include "platform/terminal/linux.h"
 
@@ -21,6 +22,7 @@ uintptr_t stack_low = 0; // lowest address the main stack may grow to
 alignas(16) char fault_stack[128 * 1024];
 
 void reraise(int sig) {
+    dos_flush_at_signal(); // what the program wrote is not lost with it
     linux_terminal_emergency_restore();
     signal(sig, SIG_DFL);
     raise(sig);

@@ -1,9 +1,13 @@
 #include "tests/rostview/class_tree.h"
 
 #include "tests/rostview/box_reader.h"
+#include "tests/support/fault_fs.h"
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -216,6 +220,106 @@ TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
               "The file,\nSYS:CLASSES\\T1\\Kvx1\\S.MNU,\nwas not found.\n\n[Esc]=Continue");
+}
+
+// In a death test child: each error box awaiting a key goes to standard
+// error, then Enter is pressed.
+void boxes_on_stderr() {
+    test_double_on_key_wait([] {
+        const auto box = rostview_testing::find_box(0x4F);
+        std::fprintf(stderr, "[error box]\n%s\n",
+                     box ? rostview_testing::box_text(*box).c_str() : "none");
+        test_double_push_key(0x1C0D);
+    });
+}
+
+// A class's menu or user file that is no file (a link to an endless device
+// or the terminal, a FIFO) is refused at once as a file that cannot be used,
+// instead of being read for good: the menu file with the code-5 box and the
+// end with 8, the user file as one that cannot be opened (no students).
+TEST_F(LoadMembers, MenuOrUserFileThatIsADeviceOrFifoIsRefused) {
+    struct row {
+        const char* what;
+        const char* file;
+        const char* target; // nullptr: a FIFO
+    };
+    const std::filesystem::path dir = sys.path() / "Classes/T1/Kvx1";
+    for (const row& r : {row{"menu file linked to /dev/zero", "s.mnu", "/dev/zero"},
+                         row{"menu file linked to /dev/tty", "s.mnu", "/dev/tty"},
+                         row{"menu file that is a FIFO", "s.mnu", nullptr},
+                         row{"user file linked to /dev/zero", "KVX1.USE", "/dev/zero"},
+                         row{"user file that is a FIFO", "KVX1.USE", nullptr}}) {
+        SCOPED_TRACE(r.what);
+        release_classes();
+        release_members();
+        write("Classes/T1/Kvx1/kvx1.itm", "1^Class one^\r\n");
+        std::filesystem::remove(dir / r.file);
+        if (r.target)
+            std::filesystem::create_symlink(r.target, dir / r.file);
+        else
+            ASSERT_TRUE(sys.mkfifo(std::string("Classes/T1/Kvx1/") + r.file));
+        ASSERT_EQ(load_classes("T1"), 1);
+        if (std::string(r.file) == "s.mnu") {
+            EXPECT_EXIT(
+                {
+                    boxes_on_stderr();
+                    load_programs("T1", 0);
+                },
+                ::testing::ExitedWithCode(8), "\\[error box\\]\nNo room in the");
+        } else {
+            bool box_shown = false;
+            test_double_on_key_wait([&] {
+                box_shown = true;
+                test_double_push_key(0x1C0D);
+            });
+            load_students("T1", 0);
+            EXPECT_FALSE(box_shown);
+            EXPECT_EQ(members.student_count, 0);
+        }
+        std::filesystem::remove(dir / r.file);
+    }
+}
+
+// The class tree on a file server that is lost or fails while the menu file
+// is opened: the file error box of the critical error, "Drive Not Ready."
+// (which returns) where the server does not answer, the disk I/O error with
+// its code (which ends with 8) where it answers with an error.
+class LoadMembersOnAFailingServer : public class_tree {
+  protected:
+    testing_support::temp_dir server_tmp;
+    testing_support::fault_fs fs{server_tmp};
+    testing_support::scoped_env on_server{"NW_VOLUMES", "SYS=" + fs.mount()};
+};
+
+TEST_F(LoadMembersOnAFailingServer, TheMenuFilesBoxTellsTheServersError) {
+    KVX_REQUIRE_FAULT_FS(fs);
+    server_tmp.write("backing/Classes/T1/Kvx1/kvx1.itm", "1^Class one^\r\n");
+    server_tmp.write("backing/Classes/T1/Kvx1/s.mnu", " !A^^%V%G^:A\r\n");
+    ASSERT_EQ(load_classes("T1"), 1);
+    std::vector<std::string> boxes;
+    test_double_on_key_wait([&] {
+        const auto box = rostview_testing::find_box(0x4F);
+        boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
+        test_double_push_key(0x1C0D);
+    });
+    for (int not_answering : {ENOTCONN, ETIMEDOUT, EHOSTDOWN}) {
+        SCOPED_TRACE(not_answering);
+        boxes.clear();
+        fs.fail(not_answering, "a");
+        load_programs("T1", 0);
+        fs.heal();
+        EXPECT_EQ(members.program_count, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Drive Not\nReady.\n\n[Esc]=Continue");
+    }
+    fs.fail(EIO, "a");
+    EXPECT_EXIT(
+        {
+            boxes_on_stderr();
+            load_programs("T1", 0);
+        },
+        ::testing::ExitedWithCode(8), "\\[error box\\]\nA disk I/O(.|\n)*Code:[ \n]*31\n");
+    fs.heal();
 }
 
 TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {

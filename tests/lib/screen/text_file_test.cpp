@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -43,6 +44,23 @@ TEST(LoadTextFile, MissingFileOrDirectoryGivesZero) {
     EXPECT_EQ(load_text_file((dir.str() + "/NOFILE.HLP").c_str(), buffer, sizeof buffer), 0u);
     dir.mkdir("SUB");
     EXPECT_EQ(load_text_file((dir.str() + "/SUB").c_str(), buffer, sizeof buffer), 0u);
+}
+
+// A help file that is no file (a link to the user's terminal or to an
+// endless device, a FIFO) is not read at all: the help is missing, at once.
+TEST(LoadTextFile, DevicesAndFifosGiveZeroWithoutReading) {
+    testing_support::temp_dir dir;
+    std::filesystem::create_symlink("/dev/tty", dir.path() / "TTY.HLP");
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "ZERO.HLP");
+    ASSERT_TRUE(dir.mkfifo("FIFO.HLP"));
+    for (const char* name : {"TTY.HLP", "ZERO.HLP", "FIFO.HLP"}) {
+        SCOPED_TRACE(name);
+        std::string buffer(64, '#');
+        // A read of the terminal would wait for the user's typing, an open of
+        // the FIFO for a writer: the test's time limit would end it.
+        EXPECT_EQ(load_text_file((dir.str() + "/" + name).c_str(), buffer.data(), 64), 0u);
+        EXPECT_EQ(buffer, std::string(64, '#'));
+    }
 }
 
 } // namespace

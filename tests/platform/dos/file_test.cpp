@@ -49,6 +49,7 @@ TEST_F(DosFile, TextModeReading) {
         {"\x1A", ""},
         {"x\r\r\ny", "x\r\ny"},
         {std::string(4095, 'a') + "\r\n" + "b", std::string(4095, 'a') + "\nb"},  // CR LF across a host read
+        {std::string(8191, 'a') + "\r\n" + "b", std::string(8191, 'a') + "\nb"},  // ... and across a block
     };
     // clang-format on
     for (const auto& r : rows) {
@@ -294,6 +295,49 @@ TEST_F(DosFile, FifoIsRefusedWithoutWaiting) {
     EXPECT_TRUE(std::filesystem::is_fifo(host("outside/pipe")));
 }
 
+// A device is no data file: opened for reading (a class's menu file that is
+// a link to /dev/zero, a help file that is a link to /dev/tty) it is refused
+// as a file that cannot be used, and nothing is read from it. Written, it is
+// a destination as DOS had them: a save to /dev/null or /dev/full.
+TEST_F(DosFile, DevicesAreRefusedForReadingAndTakenForWriting) {
+    tmp.mkdir("sys/d");
+    std::filesystem::create_symlink("/dev/zero", host("sys/d/S.MNU"));
+    std::filesystem::create_symlink("/dev/tty", host("sys/d/HELP.TXT"));
+    struct row {
+        std::string path;
+        dos_access access;
+        int result;
+    };
+    const row rows[] = {
+        {"SYS:D\\S.MNU", dos_access::read, dos_err_access_denied},
+        {"SYS:D\\S.MNU", dos_access::read_write, dos_err_access_denied},
+        {"SYS:D\\S.MNU", dos_access::write, dos_ok},
+        {"SYS:D\\HELP.TXT", dos_access::read, dos_err_access_denied},
+        {"/dev/zero", dos_access::read, dos_err_access_denied},
+        {"/dev/null", dos_access::read, dos_err_access_denied},
+        {"/dev/null", dos_access::write, dos_ok},
+        {"/dev/full", dos_access::write, dos_ok},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path + " access " + std::to_string(static_cast<int>(r.access)));
+        for (dos_mode mode : {dos_mode::binary, dos_mode::text}) {
+            int handle = -1;
+            ASSERT_EQ(dos_open(r.path, r.access, mode, handle), r.result);
+            if (r.result == dos_ok) {
+                EXPECT_EQ(dos_close(handle), dos_ok);
+            }
+        }
+    }
+    // A save may go to a device: create takes it as it stands.
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        SCOPED_TRACE(device);
+        int handle = -1;
+        ASSERT_EQ(dos_create(device, dos_mode::text, handle), dos_ok);
+        EXPECT_EQ(dos_close(handle), dos_ok);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(host("sys/d/S.MNU")));
+}
+
 // A file that another program holds under a lease (as a file server holds
 // an oplocked file) opens once the holder has given the lease up, as it
 // would for any program: the open that must not wait for a FIFO still waits
@@ -419,13 +463,15 @@ TEST_F(DosFile, DeviceInformationTellsFilesDevicesAndTheConsole) {
     tmp.write("sys/report.txt", "x");
     struct device_case {
         const char* path;
+        dos_access access;
         std::uint16_t info;
     };
-    for (const device_case& c :
-         {device_case{"SYS:REPORT.TXT", 0}, device_case{"/dev/null", 0x80}}) {
+    for (const device_case& c : {device_case{"SYS:REPORT.TXT", dos_access::read, 0},
+                                 device_case{"SYS:REPORT.TXT", dos_access::write, 0},
+                                 device_case{"/dev/null", dos_access::write, 0x80}}) {
         SCOPED_TRACE(c.path);
         int handle = -1;
-        ASSERT_EQ(dos_open(c.path, dos_access::read, dos_mode::binary, handle), dos_ok);
+        ASSERT_EQ(dos_open(c.path, c.access, dos_mode::binary, handle), dos_ok);
         std::uint16_t info = 0xFFFF;
         EXPECT_EQ(dos_device_info(handle, info), dos_ok);
         EXPECT_EQ(info, c.info);
