@@ -262,6 +262,7 @@ void present_cursor(presenter& p, const cursor_info& cursor, const presenter_cap
             append_number(out, shape);
             out += " q";
             p.cursor_shape = shape;
+            p.shape_sent = true;
         }
         out += "\x1b[?25h";
     }

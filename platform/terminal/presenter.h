@@ -37,7 +37,8 @@ struct presenter {
     int row = -1;       // where the terminal's cursor stands, -1 unknown
     int column = -1;
     bool cursor_visible = true;
-    int cursor_shape = -1; // the DECSCUSR shape sent, -1 none
+    int cursor_shape = -1;   // the DECSCUSR shape sent, -1 none
+    bool shape_sent = false; // a DECSCUSR shape went out
     bool cursor_known = false;
     int cursor_row = -1; // the cursor position shown
     int cursor_column = -1;
