@@ -1,4 +1,5 @@
-// The screen layer in a terminal of the test's own: a pseudo-terminal whose
+// The screen layer in a terminal of the test's own (the keyboard protocol, the
+// cursor's shape given back): a pseudo-terminal whose
 // other side the test plays, showing what the program draws through
 // libvterm (which also answers the device attributes and cursor queries) and
 // speaking the progressive keyboard protocol or not: it answers CSI ? u with
@@ -38,7 +39,8 @@ class pty_terminal {
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
         vterm_output_set_callback(
-            vt_, [](const char* s, size_t n, void* self) {
+            vt_,
+            [](const char* s, size_t n, void* self) {
                 static_cast<pty_terminal*>(self)->answers_.append(s, n);
             },
             this);
@@ -71,8 +73,7 @@ class pty_terminal {
     }
 
     // Reads what the program sends until `done` holds or the time is up.
-    template <typename Done>
-    bool pump_until(Done done, std::chrono::milliseconds limit = 5000ms) {
+    template <typename Done> bool pump_until(Done done, std::chrono::milliseconds limit = 5000ms) {
         const auto give_up = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -109,6 +110,14 @@ class pty_terminal {
                 return status_.has_value();
             },
             10000ms);
+        // What the program sent last is still to be read.
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            char buf[4096];
+            ssize_t n = 0;
+            if (poll(&p, 1, 100) <= 0 || (n = read(master_, buf, sizeof buf)) <= 0) break;
+            take(std::string_view(buf, static_cast<std::size_t>(n)));
+        }
         return status_;
     }
 
@@ -118,7 +127,9 @@ class pty_terminal {
             for (int column = 0; column < 80; ++column) {
                 VTermScreenCell c{};
                 vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
-                s += c.chars[0] == 0 ? ' ' : c.chars[0] < 0x80 ? static_cast<char>(c.chars[0]) : '?';
+                s += c.chars[0] == 0     ? ' '
+                     : c.chars[0] < 0x80 ? static_cast<char>(c.chars[0])
+                                         : '?';
             }
             s += '\n';
         }
@@ -129,6 +140,8 @@ class pty_terminal {
     // where the job-control shell said so.
     const std::vector<std::string>& events() const { return events_; }
     const std::vector<int>& stack() const { return stack_; }
+    // The cursor shapes (DECSCUSR, CSI n SP q) the program sent, in order.
+    const std::vector<std::string>& shapes() const { return shapes_; }
     const termios& settings_before() const { return before_; }
     termios settings_now() const {
         termios now{};
@@ -153,8 +166,7 @@ class pty_terminal {
             std::size_t end = esc + 1;
             if (end < carry_.size() && carry_[end] == '[') {
                 ++end;
-                while (end < carry_.size() &&
-                       !(carry_[end] >= 0x40 && carry_[end] <= 0x7E)) {
+                while (end < carry_.size() && !(carry_[end] >= 0x40 && carry_[end] <= 0x7E)) {
                     ++end;
                 }
             }
@@ -170,6 +182,9 @@ class pty_terminal {
     }
 
     void protocol(const std::string& sequence) {
+        if (sequence.starts_with("\x1b[") && sequence.ends_with(" q")) {
+            shapes_.push_back(sequence);
+        }
         if (sequence == "\x1b[?u") {
             events_.push_back("query");
             if (speaks_) {
@@ -205,12 +220,14 @@ class pty_terminal {
     std::string answers_;
     std::vector<std::string> events_;
     std::vector<int> stack_;
+    std::vector<std::string> shapes_;
     termios before_{};
 };
 
 std::string joined(const std::vector<std::string>& events) {
     std::string s;
-    for (const std::string& e : events) s += (s.empty() ? "" : ", ") + e;
+    for (const std::string& e : events)
+        s += (s.empty() ? "" : ", ") + e;
     return s;
 }
 
@@ -238,7 +255,10 @@ TEST(KeyboardProtocol, SetForTheRunAndGivenBack) {
     };
     const row cases[] = {
         {"speaks it", true, "\x1b[27u", "\x1b[92;5u", "\x1b[48;3u", "20000", "query, push 1, pop"},
-        {"silent", false, "\x1b", "\x1c", "\x1b" "0", "25", "query"},
+        {"silent", false, "\x1b", "\x1c",
+         "\x1b"
+         "0",
+         "25", "query"},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +292,8 @@ TEST(KeyboardProtocol, GivenBackAroundCtrlZAndCtrlCIsABreak) {
         const char* events;
     };
     const row cases[] = {
-        {"speaks it", true, "\x1b[122;5u", "\x1b[99;5u", "query, push 1, pop, Stopped, push 1, pop"},
+        {"speaks it", true, "\x1b[122;5u", "\x1b[99;5u",
+         "query, push 1, pop, Stopped, push 1, pop"},
         {"silent", false, "\x1a", "\x03", "query, Stopped"},
     };
     for (const row& c : cases) {
@@ -295,6 +316,54 @@ TEST(KeyboardProtocol, GivenBackAroundCtrlZAndCtrlCIsABreak) {
         EXPECT_EQ(t.wait_exit(), 3);
         EXPECT_EQ(joined(t.events()), c.events);
         EXPECT_TRUE(t.stack().empty());
+    }
+}
+
+// The cursor's reset of the terminal type, as ncurses' tput reads it.
+std::string tput_se() {
+    FILE* pipe = popen("tput -T xterm-256color Se", "r");
+    std::string out;
+    char buf[64];
+    for (std::size_t n; pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+        out.append(buf, n);
+    if (pipe) pclose(pipe);
+    return out;
+}
+
+// At the end the cursor has the user's shape: the terminal type's own reset
+// once the program has shaped the cursor, nothing where it never did.
+TEST(CursorShape, GivenBackOnlyWhereTheProgramChangedIt) {
+    const std::string se = tput_se();
+    ASSERT_FALSE(se.empty());
+    struct row {
+        const char* mode;
+        const char* shows;
+        std::string keys; // what ends it
+        int status;
+        bool shaped;
+    };
+    // The keepdirs form writes at the shell's cursor and never shapes it.
+    const row cases[] = {{"keys", "ready", "q", 0, true},
+                         {"wait", "Please Wait", "", 0, true},
+                         {"prompt", "working", "\x03z", 3, false}};
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.mode);
+        pty_terminal t("exec " + probe + " " + c.mode, false, {});
+        ASSERT_TRUE(t.shows(c.shows)) << t.screen_text();
+        for (char key : c.keys) {
+            t.send(std::string(1, key));
+            if (key == '\x03') {
+                ASSERT_TRUE(t.shows("Press any key")) << t.screen_text();
+            }
+        }
+        EXPECT_EQ(t.wait_exit(), c.status);
+        if (c.shaped) {
+            ASSERT_GE(t.shapes().size(), 2u);
+            EXPECT_NE(t.shapes().front(), se) << "the program's own shape first";
+            EXPECT_EQ(t.shapes().back(), se);
+        } else {
+            EXPECT_TRUE(t.shapes().empty()) << t.shapes().front();
+        }
     }
 }
 
