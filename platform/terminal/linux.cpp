@@ -117,6 +117,8 @@ struct term_entry {
     std::optional<int> colours;
     terminfo_features features;
     std::string cursor_reset; // Se: the cursor's own shape back; empty where it has none
+    line_drawing lines;       // its alternate character set, for a locale without UTF-8
+    std::string lines_enable; // enacs: what makes the set usable, sent once
 };
 
 const term_entry& entry_of_term() {
@@ -127,6 +129,10 @@ const term_entry& entry_of_term() {
             e.colours = terminfo_colours_from_entry(*bytes);
             e.features = terminfo_features_from_entry(*bytes).value_or(terminfo_features{});
             e.cursor_reset = terminfo_extended_string(*bytes, "Se").value_or("");
+            e.lines = line_drawing_from(terminfo_standard_string(*bytes, 146),
+                                        terminfo_standard_string(*bytes, 25),
+                                        terminfo_standard_string(*bytes, 38));
+            e.lines_enable = terminfo_standard_string(*bytes, 155);
         }
         return e;
     }();
@@ -153,6 +159,10 @@ bool mouse_wanted() {
 void prepare_sequences() {
     std::string restore = "\x1b[0m\x1b[?25h\x1b>";
     std::string enter = "\x1b=";
+    if (!term.caps.lines.on.empty()) {
+        restore += term.caps.lines.off;
+        enter += entry_of_term().lines_enable;
+    }
     if (term.keyboard_protocol) {
         // On the screen it was pushed on: each screen has its own stack.
         restore += keyboard_protocol_off;
@@ -373,6 +383,7 @@ bool take_over() {
     term.decoder.esc_delay_ms = esc_delay();
     term.caps.default_07 = term.kind == screen_kind::normal;
     term.caps.terminal = entry_of_term().features;
+    term.caps.lines = term.caps.utf8 ? line_drawing{} : entry_of_term().lines;
     prepare_sequences();
     bool shell = term.kind == screen_kind::normal && !term.taken_before;
     if (!shell) {
