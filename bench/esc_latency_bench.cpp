@@ -6,6 +6,8 @@
 // byte, which waits for the Esc delay). Both answer the device attributes
 // and cursor queries as a terminal does. Down is CSI B in both.
 //   esc_latency_bench KEY_ECHO_PROBE [ROUNDS]
+#include "tests/support/pty_program.h"
+
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,18 +35,10 @@ struct driven_program {
     std::string seen; // output not yet searched for queries
 
     driven_program(const char* probe, bool speaks_protocol) : speaks(speaks_protocol) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid = forkpty(&master, nullptr, nullptr, &size);
-        if (pid == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            unsetenv("ESCDELAY");
-            execl(probe, probe, static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const testing_support::pty_program started =
+            testing_support::start_in_pty(std::string("exec ") + probe, {{"ESCDELAY", ""}});
+        master = started.master;
+        pid = started.pid;
     }
     ~driven_program() {
         send("q");
@@ -161,7 +155,8 @@ int main(int argc, char** argv) {
             down.push_back(program.time_key("\x1b[B"));
             escape.push_back(program.time_key(esc));
         }
-        if (std::count(down.begin(), down.end(), -1.0) + std::count(escape.begin(), escape.end(), -1.0)) {
+        if (std::count(down.begin(), down.end(), -1.0) +
+            std::count(escape.begin(), escape.end(), -1.0)) {
             std::fprintf(stderr, "a key got no answer\n");
             return 1;
         }

@@ -6,6 +6,7 @@
 // its flags and keeps the stack of modes that CSI > flags u pushes and
 // CSI < u pops. The terminal driver between them is the real one, so
 // Ctrl-C, Ctrl-Z and Ctrl-\ meet the line discipline as they do anywhere.
+#include "tests/support/pty_program.h"
 #include "tests/support/shell.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,20 +46,9 @@ class pty_terminal {
                 static_cast<pty_terminal*>(self)->answers_.append(s, n);
             },
             this);
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        pid_ = forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("LC_ALL", "C.UTF-8", 1);
-            for (const auto& [name, value] : env) {
-                setenv(name.c_str(), value.c_str(), 1);
-            }
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const testing_support::pty_program started = testing_support::start_in_pty(command, env);
+        master_ = started.master;
+        pid_ = started.pid;
         tcgetattr(master_, &before_);
     }
     pty_terminal(const pty_terminal&) = delete;
@@ -85,7 +76,8 @@ class pty_terminal {
             const ssize_t n = read(master_, buf, sizeof buf);
             if (n <= 0) {
                 // The program's side is closed: only its status is left to see.
-                return done();
+                std::this_thread::sleep_for(10ms);
+                continue;
             }
             take(std::string_view(buf, static_cast<std::size_t>(n)));
         }
