@@ -42,9 +42,10 @@ struct linux_terminal {
     int64_t last_present_ms = 0;
     int wake[2] = {-1, -1};
     int last_day = -1;
-    bool taken_before = false;      // the terminal was taken over once in this run
-    bool rows_asked = false;        // the normal screen's cursor place asked before the first clear
-    int64_t unanswered_ms = -1;     // when a cursor query went out that got no answer in time
+    bool taken_before = false;  // the terminal was taken over once in this run
+    bool rows_asked = false;    // the normal screen's cursor place asked before the first clear
+    int64_t unanswered_ms = -1; // when a cursor query went out that got no answer in time
+
     bool protocol_asked = false;    // the progressive keyboard protocol asked after
     bool keyboard_protocol = false; // its first level on for the run
 };
