@@ -24,7 +24,16 @@ constexpr std::string_view usage =
     "Exit status: 0 a normal end, 3 out of memory or another fatal condition,\n"
     "8 no classes or a file error that cannot be worked around.\n"
     "The help files (F1) are read from the current directory, else from the\n"
-    "installed copy. Read rostview(1) and nw-workstation(7).\n";
+    "installed copy.\n"
+    "\n"
+    "Alt+1 ... Alt+9 and Alt+0 act as F1 ... F10, for terminals that keep F1 and\n"
+    "F10 for themselves. xfce4-terminal gives them back with Preferences >\n"
+    "Advanced > Shortcuts: \"Disable menu shortcut key (F10 by default)\" and\n"
+    "\"Disable help window shortcut key (F1 by default)\" (and \"Disable all menu\n"
+    "access keys\" for Alt+A); GNOME Terminal with Preferences > General: clear\n"
+    "\"Enable the menu accelerator key (F10 by default)\", and Preferences >\n"
+    "Shortcuts: disable Help > Contents (F1).\n"
+    "Read rostview(1) and nw-workstation(7).\n";
 
 constexpr program_about about{"rostview", usage};
 

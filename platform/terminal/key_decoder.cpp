@@ -149,14 +149,25 @@ std::optional<uint16_t> keypad_key(char final) {
 
 uint16_t control_key(unsigned char c);
 
+// Alt and a digit, 1 to 9 and 0: F1 to F10, for the terminals that keep
+// their function keys for themselves (the PC's Alt-digit codes have no use).
+uint16_t alt_digit_key(char digit) {
+    return function_key(digit == '0' ? 10 : digit - '0', 0);
+}
+
 // Alt and a key, as the PC gives it: character 0 and a scan code. The keys
-// of the digit row (1 to 9, 0, minus, equals) have scan codes 78h to 83h
-// with Alt, Tab has A5h; any other key keeps its own scan code. A key
-// without a scan code (a character above 7Fh) has no Alt form.
+// of the digit row (minus, equals; the digits give F1 to F10) have scan
+// codes 82h and 83h with Alt (78h to 81h with Shift), Tab has A5h; any other
+// key keeps its own scan code. A key without a scan code (a character above
+// 7Fh) has no Alt form.
 std::optional<uint16_t> alt_key(uint16_t plain) {
     const auto scan = static_cast<uint8_t>(plain >> 8);
     if (scan == 0) {
         return std::nullopt;
+    }
+    const auto ch = static_cast<char>(plain & 0xFF);
+    if (ch >= '0' && ch <= '9') {
+        return alt_digit_key(ch);
     }
     if ((plain & 0xFF) == 0x09) {
         return extended(0xA5);
@@ -188,14 +199,29 @@ struct params {
     bool valid = true;
 };
 
+// The largest parameter any key has (the last Unicode character); a
+// larger one makes the sequence invalid, and its digits stop counting.
+constexpr int largest_param = 0x10FFFF;
+
+// The modifiers of a parameter m (m - 1: Shift 1, Alt 2, Ctrl 4). xterm's
+// Meta (8) and the progressive protocol's Meta (32) count as Alt; Hyper and
+// the lock keys (Caps Lock 64, Num Lock 128) change no key.
+unsigned modifiers_of(int value) {
+    const unsigned bits = value > 0 ? static_cast<unsigned>(value - 1) : 0;
+    return (bits & (shift | alt | ctrl)) | ((bits & (8 | 32)) ? unsigned{alt} : 0U);
+}
+
 params read_params(std::string_view text) {
     params p;
     int field = 0;
     int value = 0;
     for (char c : text) {
         if (is_digit(c)) {
-            value = value * 10 + (c - '0');
-            if (value > 1000) {
+            // Saturates: a parameter of any length stays a number.
+            if (value <= largest_param) {
+                value = value * 10 + (c - '0');
+            }
+            if (value > largest_param) {
                 p.valid = false;
             }
         } else if (c == ';') {
@@ -211,15 +237,36 @@ params read_params(std::string_view text) {
     if (field == 0) {
         p.first = value;
     } else if (field == 1) {
-        p.mods = value > 0 ? static_cast<unsigned>(value - 1) : 0;
+        p.mods = modifiers_of(value);
     } else {
         p.valid = false;
     }
-    // Meta counts as Alt.
-    if (p.mods & 8) {
-        p.mods = (p.mods & 7) | alt;
-    }
     return p;
+}
+
+// The keypad's own keys in the progressive keyboard protocol (CSI code u,
+// codes 57399 to 57427): the digits, operators and Enter as the PC keypad
+// gives them with NumLock on, the editing and cursor keys as those keys.
+std::optional<uint16_t> protocol_keypad_key(int code, unsigned mods) {
+    constexpr int first = 57399;
+    constexpr std::array<char, 17> typed = {'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x',
+                                            'y', 'n', 'o', 'j', 'm', 'k', 'M', '='};
+    constexpr std::array<pad, 11> pads = {pad::left, pad::right, pad::up,    pad::down,
+                                          pad::pgup, pad::pgdn,  pad::home,  pad::end,
+                                          pad::ins,  pad::del,   pad::centre};
+    const int at = code - first;
+    if (at < 0 || at >= static_cast<int>(typed.size() + 1 + pads.size())) {
+        return std::nullopt;
+    }
+    if (at < static_cast<int>(typed.size())) {
+        const char final = typed[static_cast<std::size_t>(at)];
+        const uint16_t key = final == '=' ? key_for_character('=') : *keypad_key(final);
+        return (mods & alt) ? alt_key(key) : key;
+    }
+    if (at == static_cast<int>(typed.size())) {
+        return key_for_character(','); // the keypad's separator
+    }
+    return pad_key(pads[static_cast<std::size_t>(at) - typed.size() - 1], mods);
 }
 
 // xterm's other keys with modifiers: CSI 27 ; m ; c ~ (modifyOtherKeys) and
@@ -240,17 +287,24 @@ std::optional<uint16_t> other_key(std::string_view body, char final, unsigned ex
         mod_text.find(';') != std::string_view::npos) {
         return std::nullopt;
     }
-    const unsigned mods = (mod.first > 0 ? static_cast<unsigned>(mod.first - 1) : 0) | extra;
+    const unsigned mods = modifiers_of(mod.first) | extra;
+    if (std::optional<uint16_t> keypad = protocol_keypad_key(code.first, mods)) {
+        return keypad;
+    }
     const int ch = code.first == 0x7F ? 0x7F : unicode_to_cp437(static_cast<char32_t>(code.first));
     if (ch <= 0) {
         return std::nullopt;
     }
     const uint16_t plain = key_for_character(static_cast<uint8_t>(ch));
-    if (mods & (alt | 8)) {
+    if (mods & alt) {
         return alt_key(plain);
     }
-    if ((mods & ctrl) && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) {
+    if ((mods & ctrl) &&
+        ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '\\' && ch <= '_'))) {
         return control_key(static_cast<unsigned char>(ch & 0x1F));
+    }
+    if ((mods & shift) && ch == '\t') {
+        return extended(0x0F); // Shift-Tab
     }
     return plain;
 }
@@ -364,6 +418,13 @@ parsed parse_ss3(std::string_view s, unsigned extra) {
     return {i + 1, letter_key(final, mods | extra)};
 }
 
+// xterm's eight-bit meta form: Alt sets the character's high bit (Alt-1 is
+// B1h, sent as that byte or as U+00B1 in UTF-8). Only the digits are taken
+// so; other such characters are typed characters.
+bool is_meta_digit(char32_t ch) {
+    return ch >= 0x80 + '0' && ch <= 0x80 + '9';
+}
+
 // A UTF-8 character at the start of s.
 parsed parse_utf8(std::string_view s) {
     auto b0 = static_cast<unsigned char>(s[0]);
@@ -381,6 +442,9 @@ parsed parse_utf8(std::string_view s) {
             return {i, {}};
         }
         cp = (cp << 6) | (b & 0x3F);
+    }
+    if (is_meta_digit(cp)) {
+        return {n, alt_digit_key(static_cast<char>(cp - 0x80))};
     }
     int code = unicode_to_cp437(cp);
     if (code < 0) {
@@ -414,6 +478,9 @@ parsed parse_character(const key_decoder& d, std::string_view s, bool whole) {
     }
     if (c < 0x80) {
         return {1, key_for_character(c)};
+    }
+    if (is_meta_digit(c)) {
+        return {1, alt_digit_key(static_cast<char>(c - 0x80))};
     }
     if (!d.utf8) {
         int code = unicode_to_cp437(c);

@@ -5,6 +5,7 @@
 #include "platform/machine/video.h"
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/terminfo.h"
 
@@ -44,6 +45,9 @@ struct linux_terminal {
     bool taken_before = false;  // the terminal was taken over once in this run
     bool rows_asked = false;    // the normal screen's cursor place asked before the first clear
     int64_t unanswered_ms = -1; // when a cursor query went out that got no answer in time
+
+    bool protocol_asked = false;    // the progressive keyboard protocol asked after
+    bool keyboard_protocol = false; // its first level on for the run
 };
 
 // How long the terminal has to tell where its cursor stands.
@@ -55,10 +59,15 @@ std::atomic<bool> size_changed{true};
 bool size_ok = true;
 
 // What gives the terminal back, prepared in advance for the signal handlers.
-char restore_bytes[64];
+char restore_bytes[128];
 std::size_t restore_length = 0;
-char enter_bytes[32];
+char enter_bytes[64];
 std::size_t enter_length = 0;
+// The cursor's shape given back (terminfo's Se), sent only once the
+// program has set a shape of its own.
+char shape_reset_bytes[32];
+std::size_t shape_reset_length = 0;
+std::atomic<bool> shape_changed{false};
 
 void write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -108,6 +117,9 @@ int esc_delay() {
 struct term_entry {
     std::optional<int> colours;
     terminfo_features features;
+    std::string cursor_reset; // Se: the cursor's own shape back; empty where it has none
+    line_drawing lines;       // its alternate character set, for a locale without UTF-8
+    std::string lines_enable; // enacs: what makes the set usable, sent once
 };
 
 const term_entry& entry_of_term() {
@@ -117,6 +129,11 @@ const term_entry& entry_of_term() {
         if (std::optional<std::string> bytes = t ? terminfo_entry(t) : std::nullopt) {
             e.colours = terminfo_colours_from_entry(*bytes);
             e.features = terminfo_features_from_entry(*bytes).value_or(terminfo_features{});
+            e.cursor_reset = terminfo_extended_string(*bytes, "Se").value_or("");
+            e.lines = line_drawing_from(terminfo_standard_string(*bytes, 146),
+                                        terminfo_standard_string(*bytes, 25),
+                                        terminfo_standard_string(*bytes, 38));
+            e.lines_enable = terminfo_standard_string(*bytes, 155);
         }
         return e;
     }();
@@ -141,9 +158,17 @@ bool mouse_wanted() {
 }
 
 void prepare_sequences() {
-    const char* cursor_default = term.caps.cursor_shapes ? "\x1b[0 q" : "";
-    std::string restore = std::string("\x1b[0m") + cursor_default + "\x1b[?25h\x1b>";
+    std::string restore = "\x1b[0m\x1b[?25h\x1b>";
     std::string enter = "\x1b=";
+    if (!term.caps.lines.on.empty()) {
+        restore += term.caps.lines.off;
+        enter += entry_of_term().lines_enable;
+    }
+    if (term.keyboard_protocol) {
+        // On the screen it was pushed on: each screen has its own stack.
+        restore += keyboard_protocol_off;
+        enter += keyboard_protocol_on;
+    }
     if (term.kind == screen_kind::alternate) {
         // Mouse reports: presses, releases and the wheel (1000), in the SGR
         // form (1006) where the terminal has it, else in the X10 form.
@@ -158,12 +183,29 @@ void prepare_sequences() {
     std::memcpy(restore_bytes, restore.data(), restore_length);
     enter_length = std::min(enter.size(), sizeof enter_bytes);
     std::memcpy(enter_bytes, enter.data(), enter_length);
+    const std::string& shape = entry_of_term().cursor_reset;
+    const std::string_view reset = !term.caps.cursor_shapes ? std::string_view()
+                                   : shape.empty()          ? std::string_view("\x1b[0 q")
+                                                            : std::string_view(shape);
+    shape_reset_length = std::min(reset.size(), sizeof shape_reset_bytes);
+    std::memcpy(shape_reset_bytes, reset.data(), shape_reset_length);
+}
+
+// What gives the terminal back: the cursor's shape where the program
+// changed it, then the modes.
+void write_restore() {
+    if (shape_changed.load()) {
+        write_all(term.fd, shape_reset_bytes, shape_reset_length);
+    }
+    write_all(term.fd, restore_bytes, restore_length);
 }
 
 void raw_mode() {
     termios raw = term.original;
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    // Ctrl-\ is a key (1Ch), not a signal, while the program reads the keys.
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(term.fd, TCSADRAIN, &raw);
@@ -186,15 +228,62 @@ void stderr_to_screen(const char* data, std::size_t length) {
     }
 }
 
+// The terminal's interrupt and suspend characters (Ctrl-C, Ctrl-Z) come as
+// signals from the terminal driver; a terminal that sends them as sequences
+// (the keyboard protocol, xterm's modifyOtherKeys) gives keys instead, which
+// are turned into the same signals here.
+void raise_signal_keys(std::vector<uint16_t>& keys, std::vector<mouse_input>& mouse) {
+    if (!(term.original.c_lflag & ISIG)) {
+        return;
+    }
+    std::vector<int> signals;
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const auto ch = static_cast<cc_t>(keys[i] & 0xFF);
+        const int sig = ch == _POSIX_VDISABLE             ? 0
+                        : ch == term.original.c_cc[VINTR] ? SIGINT
+                        : ch == term.original.c_cc[VSUSP] ? SIGTSTP
+                                                          : 0;
+        if (sig == 0) {
+            continue;
+        }
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+        for (mouse_input& m : mouse) {
+            m.keys_before -= m.keys_before > i ? 1 : 0;
+        }
+        signals.insert(signals.begin(), sig);
+    }
+    for (int sig : signals) {
+        raise(sig);
+    }
+}
+
 void feed_keys(std::string_view bytes) {
     std::vector<uint16_t> keys;
     std::vector<mouse_input> mouse;
     key_decoder_feed(term.decoder, bytes, monotonic_ms(), keys, mouse);
+    raise_signal_keys(keys, mouse);
     // A click on the request to enlarge the terminal hits nothing.
     if (!size_ok) {
         mouse.clear();
     }
     queue_terminal_input(keys, mouse);
+}
+
+// The first time the input is taken: where the terminal speaks the
+// progressive keyboard protocol, its first level is turned on for the run
+// (and after each Ctrl-Z, and given back at every end, with the other modes).
+void ask_keyboard_protocol_once() {
+    if (term.protocol_asked) {
+        return;
+    }
+    term.protocol_asked = true;
+    std::string typed;
+    if (ask_keyboard_protocol(term.fd, cursor_answer_ms, typed)) {
+        term.keyboard_protocol = true;
+        prepare_sequences();
+        write_all(term.fd, keyboard_protocol_on.data(), keyboard_protocol_on.size());
+    }
+    feed_keys(typed);
 }
 
 // The terminal's input is the program's: keys as they are typed, unechoed,
@@ -204,6 +293,7 @@ void take_input() {
         raw_mode();
         write_all(term.fd, enter_bytes, enter_length);
         term.raw = true;
+        ask_keyboard_protocol_once();
     }
 }
 
@@ -294,6 +384,7 @@ bool take_over() {
     term.decoder.esc_delay_ms = esc_delay();
     term.caps.default_07 = term.kind == screen_kind::normal;
     term.caps.terminal = entry_of_term().features;
+    term.caps.lines = term.caps.utf8 ? line_drawing{} : entry_of_term().lines;
     prepare_sequences();
     bool shell = term.kind == screen_kind::normal && !term.taken_before;
     if (!shell) {
@@ -337,6 +428,13 @@ void check_size() {
     }
 }
 
+// Once the program has shaped the cursor, the end gives the user's shape back.
+void note_cursor_shape() {
+    if (term.picture.shape_sent) {
+        shape_changed = true;
+    }
+}
+
 // Before the first clear: the teletype's text as plain text.
 void send_teletype_text(std::string& out) {
     workstation_state& ws = workstation();
@@ -368,6 +466,7 @@ bool present_on_shell_screen() {
     }
     out.clear();
     present_frame(term.picture, ws.video.data(), c, term.caps, out);
+    note_cursor_shape();
     write_all(term.fd, out.data(), out.size());
     return true;
 }
@@ -396,6 +495,7 @@ void present_now() {
     } else {
         cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
         present_frame(term.picture, ws.video.data(), c, term.caps, out, scrolls);
+        note_cursor_shape();
     }
     write_all(term.fd, out.data(), out.size());
     term.last_present_ms = monotonic_ms();
@@ -562,7 +662,7 @@ void restore() {
             term.picture, {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end}, out);
         write_all(term.fd, out.data(), out.size());
     }
-    write_all(term.fd, restore_bytes, restore_length);
+    write_restore();
     if (term.raw) {
         tcsetattr(term.fd, TCSADRAIN, &term.original);
     }
@@ -607,7 +707,7 @@ void linux_terminal_set_kind(screen_kind kind) {
 
 void linux_terminal_emergency_restore() {
     if (term.owned) {
-        write_all(term.fd, restore_bytes, restore_length);
+        write_restore();
     }
     if (term.raw) {
         tcsetattr(term.fd, TCSADRAIN, &term.original);

@@ -262,6 +262,7 @@ void present_cursor(presenter& p, const cursor_info& cursor, const presenter_cap
             append_number(out, shape);
             out += " q";
             p.cursor_shape = shape;
+            p.shape_sent = true;
         }
         out += "\x1b[?25h";
     }
@@ -279,7 +280,81 @@ bool cursor_changed(const presenter& p, const cursor_info& cursor, const present
                         (caps.cursor_shapes && p.cursor_shape != cursor_shape(cursor))));
 }
 
+// Line characters side by side stay in the alternate set: the switch out
+// and back in between them is dropped from what the frame sent from `from`.
+void join_line_drawing(std::string& out, std::size_t from, const presenter_caps& caps) {
+    if (caps.utf8 || caps.lines.on.empty() || caps.lines.off.empty()) {
+        return;
+    }
+    const std::string between = caps.lines.off + caps.lines.on;
+    std::size_t write = from;
+    for (std::size_t read = from; read < out.size();) {
+        if (out.compare(read, between.size(), between) == 0) {
+            read += between.size();
+            continue;
+        }
+        out[write++] = out[read++];
+    }
+    out.resize(write);
+}
+
 } // namespace
+
+line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::string_view off) {
+    line_drawing lines;
+    if (on.empty() || off.empty()) {
+        return lines;
+    }
+    // The VT100 set's characters: each code page 437 character that has a
+    // form in it (lines of both kinds as single lines).
+    struct form {
+        char vt100;
+        std::string_view cp437;
+    };
+    static constexpr form forms[] = {
+        {'q', "\xC4\xCD"},         // horizontal
+        {'x', "\xB3\xBA"},         // vertical
+        {'l', "\xDA\xC9\xD5\xD6"}, // upper left corner
+        {'k', "\xBF\xBB\xB8\xB7"}, // upper right corner
+        {'m', "\xC0\xC8\xD4\xD3"}, // lower left corner
+        {'j', "\xD9\xBC\xBE\xBD"}, // lower right corner
+        {'t', "\xC3\xCC\xC6\xC7"}, // tee pointing right
+        {'u', "\xB4\xB9\xB5\xB6"}, // tee pointing left
+        {'w', "\xC2\xCB\xD1\xD2"}, // tee pointing down
+        {'v', "\xC1\xCA\xCF\xD0"}, // tee pointing up
+        {'n', "\xC5\xCE\xD8\xD7"}, // crossing
+        {'a', "\xB1\xB2"},         // checker board
+        {'h', "\xB0"},             // board of squares
+        {'0', "\xDB"},             // solid block
+        {'f', "\xF8"},             // degree
+        {'g', "\xF1"},             // plus or minus
+        {'~', "\xF9\xFA"},         // bullet
+        {'y', "\xF3"},             // less than or equal
+        {'z', "\xF2"},             // greater than or equal
+        {'{', "\xE3"},             // pi
+        {'}', "\x9C"},             // pound sterling
+        {'+', "\x10"},             // arrow pointing right
+        {',', "\x11"},             // arrow pointing left
+        {'-', "\x1E"},             // arrow pointing up
+        {'.', "\x1F"},             // arrow pointing down
+    };
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+        for (const form& f : forms) {
+            if (f.vt100 != acsc[i] || acsc[i + 1] == '\0') {
+                continue;
+            }
+            for (char ch : f.cp437) {
+                lines.chars[static_cast<uint8_t>(ch)] = acsc[i + 1];
+            }
+        }
+    }
+    if (std::find_if(lines.chars.begin(), lines.chars.end(), [](char c) { return c != 0; }) !=
+        lines.chars.end()) {
+        lines.on = on;
+        lines.off = off;
+    }
+    return lines;
+}
 
 std::string attribute_sgr(uint8_t attribute, bool colour) {
     std::string s = "\x1b[0";
@@ -353,6 +428,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
         out.resize(cells_start);
         return;
     }
+    join_line_drawing(out, cells_begin, caps);
     present_cursor(p, cursor, caps, out);
 }
 

@@ -16,6 +16,20 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+// Lines and a few signs drawn with the terminal's alternate character set
+// (terminfo's acsc, smacs and rmacs), for a terminal that shows no UTF-8.
+struct line_drawing {
+    std::array<char, 256> chars{}; // the set's character for a code page 437 one, 0: none
+    std::string on, off;           // smacs and rmacs
+};
+
+// The line drawing that an entry's acsc, smacs and rmacs give: the
+// VT100 line characters, double lines as single ones (the set has no double
+// form), and the signs the entry's set has. Empty (no characters) without
+// all three.
+line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::string_view off);
 
 struct presenter_caps {
     bool colour = true;         // false: the monochrome rendering of mode 7
@@ -24,6 +38,7 @@ struct presenter_caps {
     bool default_07 = false;    // the normal screen: attribute 07h is the terminal's own colours
     terminfo_features terminal; // what the terminal can do beyond CUP and SGR
     bool repeat_utf8 = false;   // REP repeats a UTF-8 character too (asked of the terminal)
+    line_drawing lines;         // without UTF-8: the alternate character set, where there is one
 };
 
 // A cell of `presenter::shown` whose look on the terminal is not known.
@@ -37,7 +52,8 @@ struct presenter {
     int row = -1;       // where the terminal's cursor stands, -1 unknown
     int column = -1;
     bool cursor_visible = true;
-    int cursor_shape = -1; // the DECSCUSR shape sent, -1 none
+    int cursor_shape = -1;   // the DECSCUSR shape sent, -1 none
+    bool shape_sent = false; // a DECSCUSR shape went out
     bool cursor_known = false;
     int cursor_row = -1; // the cursor position shown
     int cursor_column = -1;

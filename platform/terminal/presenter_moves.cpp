@@ -158,7 +158,17 @@ void set_attribute(presenter& p, uint8_t attribute, const presenter_caps& caps, 
 void append_cell_glyph(std::string& out, uint16_t cell, const presenter_caps& caps) {
     auto attribute = static_cast<uint8_t>(cell >> 8);
     bool invisible = !caps.colour && (attribute & 0x77) == 0;
-    append_glyph(out, invisible ? ' ' : static_cast<uint8_t>(cell & 0xFF), caps.utf8);
+    const auto ch = invisible ? uint8_t{' '} : static_cast<uint8_t>(cell & 0xFF);
+    if (!caps.utf8 && caps.lines.chars[ch] != 0) {
+        // Each line character leaves the set at once, so that whatever comes
+        // next (a move, an attribute, a letter) finds the usual set; the
+        // frame drops the switches between neighbours.
+        out += caps.lines.on;
+        out += caps.lines.chars[ch];
+        out += caps.lines.off;
+        return;
+    }
+    append_glyph(out, ch, caps.utf8);
 }
 
 void move_to(presenter& p, int row, int column, const uint32_t* row_cells,

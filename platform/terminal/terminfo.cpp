@@ -182,3 +182,69 @@ std::optional<int> terminfo_colours(std::string_view term) {
     std::optional<std::string> bytes = terminfo_entry(term);
     return bytes ? terminfo_colours_from_entry(*bytes) : std::nullopt;
 }
+
+std::string terminfo_standard_string(std::string_view b, int index) {
+    std::optional<entry_layout> l = layout_of(b);
+    return l ? std::string(string_cap(b, *l, index)) : std::string();
+}
+
+std::optional<std::string> terminfo_extended_string(std::string_view b, std::string_view name) {
+    std::optional<entry_layout> l = layout_of(b);
+    if (!l || l->table < 0) {
+        return std::nullopt;
+    }
+    // The extended part follows the standard strings, on an even byte: a
+    // header of five counts, then its booleans, numbers, string offsets and
+    // name offsets, then its table of string values followed by the names
+    // of all its capabilities (booleans, numbers, strings) in order.
+    std::size_t at = l->table_at + static_cast<std::size_t>(l->table);
+    at += at % 2;
+    if (at + 10 > b.size()) {
+        return std::nullopt;
+    }
+    const int bools = short_at(b, at);
+    const int numbers = short_at(b, at + 2);
+    const int strings = short_at(b, at + 4);
+    const int table_size = short_at(b, at + 8);
+    if (bools < 0 || numbers < 0 || strings < 0 || table_size < 0) {
+        return std::nullopt;
+    }
+    std::size_t offsets_at = at + 10 + static_cast<std::size_t>(bools);
+    offsets_at += offsets_at % 2;
+    offsets_at += static_cast<std::size_t>(numbers) * (l->magic == extended_magic ? 4 : 2);
+    // An offset for each string value, then one for each name.
+    const auto offsets = static_cast<std::size_t>(strings * 2 + bools + numbers);
+    const std::size_t table_at = offsets_at + offsets * 2;
+    if (table_at + static_cast<std::size_t>(table_size) > b.size()) {
+        return std::nullopt;
+    }
+    const std::string_view table = b.substr(table_at, static_cast<std::size_t>(table_size));
+    // The names are the table's last NUL-ended texts.
+    std::vector<std::string_view> texts;
+    for (std::size_t from = 0; from < table.size();) {
+        const std::size_t end = table.find('\0', from);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        texts.push_back(table.substr(from, end - from));
+        from = end + 1;
+    }
+    const auto names = static_cast<std::size_t>(bools + numbers + strings);
+    if (texts.size() < names) {
+        return std::nullopt;
+    }
+    const std::size_t first_string_name =
+        texts.size() - names + static_cast<std::size_t>(bools + numbers);
+    for (int i = 0; i < strings; ++i) {
+        if (texts[first_string_name + static_cast<std::size_t>(i)] != name) {
+            continue;
+        }
+        const int offset = short_at(b, offsets_at + static_cast<std::size_t>(i) * 2);
+        if (offset < 0 || offset >= table_size) {
+            return std::nullopt;
+        }
+        const std::string_view value = table.substr(static_cast<std::size_t>(offset));
+        return std::string(value.substr(0, value.find('\0')));
+    }
+    return std::nullopt;
+}

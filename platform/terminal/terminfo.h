@@ -41,3 +41,13 @@ std::optional<terminfo_features> terminfo_features_of(std::string_view term);
 
 // The features from the bytes of a compiled entry; absent when they are not one.
 std::optional<terminfo_features> terminfo_features_from_entry(std::string_view entry);
+
+// A string capability of the entry's extended (user-defined) part by its
+// name, such as Se (the cursor's own shape back); absent when the entry
+// lacks it or the bytes are not an entry.
+std::optional<std::string> terminfo_extended_string(std::string_view entry, std::string_view name);
+
+// A string capability of the entry's standard part by its index in
+// ncurses' table (25 smacs, 38 rmacs, 146 acsc); empty when the entry
+// lacks it.
+std::string terminfo_standard_string(std::string_view entry, int index);

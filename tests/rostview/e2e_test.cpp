@@ -124,6 +124,24 @@ TEST_F(RostviewTerminal, TeacherSessionSavesPrintsAndLeaves) {
     EXPECT_EQ(printed.back(), '\f');
 }
 
+// For a terminal that keeps F1 and F10 for itself: Alt+1 opens the help as
+// F1 does, Alt+0 opens a class and confirms the Print/Save dialog as F10 does.
+TEST_F(RostviewTerminal, AltDigitsStandForTheFunctionKeys) {
+    ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
+    step("M-1", "Your Classes");
+    term->send_keys("Escape");
+    EXPECT_TRUE(wait_gone("Your Classes")) << term->capture();
+    step("M-0", "Students and Programs in Algebra I");
+    step("F3", "Print/Save Options");
+    step("M-0", "being printed.");
+    ASSERT_TRUE(wait_gone("being printed.")) << term->capture();
+    step("Escape", "Students and Programs in Algebra I");
+    step("Escape", "Current Classes");
+    term->send_keys("Escape");
+    EXPECT_EQ(term->wait_exit(), 0);
+    EXPECT_THAT(tmp.read("printer.out"), HasSubstr("STUDENT REPORT"));
+}
+
 TEST_F(RostviewTerminal, CtrlBreakIgnoredHelpAndTheEmptyClass) {
     ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
     term->send_keys("C-c");

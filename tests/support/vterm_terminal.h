@@ -32,6 +32,44 @@ struct cell_look {
     bool blink = false;
 };
 
+// What a line character or sign of code page 437 looks like when drawn with
+// the VT100 alternate character set: double lines as single ones, the three
+// shades as one (and less or equal, greater or equal in libvterm's slanted
+// forms); 0 for a character the set has no form of.
+inline char32_t line_glyph(uint8_t ch) {
+    struct shape {
+        char32_t glyph;
+        std::string_view cp437;
+    };
+    static constexpr shape shapes[] = {
+        {U'\u2500', "\xC4\xCD"},
+        {U'\u2502', "\xB3\xBA"},
+        {U'\u250C', "\xDA\xC9\xD5\xD6"},
+        {U'\u2510', "\xBF\xBB\xB8\xB7"},
+        {U'\u2514', "\xC0\xC8\xD4\xD3"},
+        {U'\u2518', "\xD9\xBC\xBE\xBD"},
+        {U'\u251C', "\xC3\xCC\xC6\xC7"},
+        {U'\u2524', "\xB4\xB9\xB5\xB6"},
+        {U'\u252C', "\xC2\xCB\xD1\xD2"},
+        {U'\u2534', "\xC1\xCA\xCF\xD0"},
+        {U'\u253C', "\xC5\xCE\xD8\xD7"},
+        {U'\u2592', "\xB0\xB1\xB2"},
+        {U'\u00B0', "\xF8"},
+        {U'\u00B1', "\xF1"},
+        {U'\u00B7', "\xF9\xFA"},
+        {U'\u2A7D', "\xF3"},
+        {U'\u2A7E', "\xF2"},
+        {U'\u03C0', "\xE3"},
+        {U'\u00A3', "\x9C"},
+    };
+    for (const shape& s : shapes) {
+        if (s.cp437.find(static_cast<char>(ch)) != std::string_view::npos) {
+            return s.glyph;
+        }
+    }
+    return 0;
+}
+
 // The look the workstation promises for a cell: PC colour order turned into
 // ANSI order; on the monochrome adapter intensity is bold, foreground 1 is
 // underline, background 7 is reverse video and black on black shows nothing.
@@ -45,6 +83,8 @@ inline cell_look promised_look(uint8_t ch, uint8_t attribute, const presenter_ca
     bool invisible = !caps.colour && (attribute & 0x77) == 0;
     if (caps.utf8) {
         l.glyph = invisible || ch == 0xFF ? U' ' : cp437_to_unicode(ch);
+    } else if (!invisible && caps.lines.chars[ch] != 0) {
+        l.glyph = line_glyph(ch);
     } else {
         l.glyph = static_cast<char32_t>(invisible ? ' ' : cp437_to_ascii(ch));
     }

@@ -52,11 +52,13 @@ TEST(ScreenTerminal, PictureStandsWhileTheProgramWorks) {
     }
 }
 
-TEST(ScreenTerminal, AsciiOutsideAUtf8Locale) {
+TEST(ScreenTerminal, LineDrawingOutsideAUtf8Locale) {
     tmux_session t(probe + " keys", {{"LANG", "C"}, {"LC_ALL", "C"}});
     ASSERT_TRUE(t.wait_for("ready")) << t.capture();
-    EXPECT_NE(t.capture().find("+====="), std::string::npos) << t.capture();
-    EXPECT_NE(t.capture().find("> ready <"), std::string::npos) << t.capture();
+    // The frame's double lines and the triangles in the terminal's
+    // alternate character set (tmux shows its cells between SO and SI).
+    EXPECT_NE(t.capture(true).find("\x0elqqqqq"), std::string::npos) << t.capture(true);
+    EXPECT_NE(t.capture(true).find("\x0e+\x0f ready \x0e,"), std::string::npos) << t.capture(true);
     t.send_keys("q");
     EXPECT_EQ(t.wait_exit(), 0);
 }

@@ -90,18 +90,6 @@ const decoder_case cases[] = {
      {0x1E00}},
     {"alt-x", "\x1bx", {0x2D00}},
     {"alt-j", "\x1bj", {0x2400}},
-    {"alt-1",
-     "\x1b"
-     "1",
-     {0x7800}},
-    {"alt-9",
-     "\x1b"
-     "9",
-     {0x8000}},
-    {"alt-0",
-     "\x1b"
-     "0",
-     {0x8100}},
     {"alt-minus", "\x1b-", {0x8200}},
     {"alt-equals", "\x1b=", {0x8300}},
     {"alt-shift-1", "\x1b!", {0x7800}},
@@ -130,7 +118,6 @@ const decoder_case cases[] = {
     {"alt-x then a letter", "\x1bxy", {0x2D00, 0x1579}},
     // xterm's modifyOtherKeys and CSI u forms.
     {"xterm other keys alt-a", "\x1b[27;3;97~", {0x1E00}},
-    {"xterm other keys alt-5", "\x1b[27;3;53~", {0x7C00}},
     {"xterm other keys ctrl-a", "\x1b[27;5;97~", {0x1E01}},
     {"CSI u alt-x", "\x1b[120;3u", {0x2D00}},
     {"CSI u meta-x", "\x1b[120;9u", {0x2D00}},
@@ -224,6 +211,96 @@ const decoder_case cases[] = {
     {"control byte inside CSI", "\x1b[1\x01", {0x1E01}},
     {"too many parameters", "\x1b[1;2;3~a", {0x1E61}},
     {"huge parameter", "\x1b[99999999~a", {0x1E61}},
+    // Parameters of any length saturate: the sequence is dropped whole.
+    {"eleven-digit tilde number", "\x1b[99999999999~a", {0x1E61}},
+    {"ten-digit number that wraps to Home", "\x1b[4294967297~a", {0x1E61}},
+    {"eleven-digit modifier", "\x1b[1;99999999999Aa", {0x1E61}},
+    {"twenty-digit character", "\x1b[27;3;18446744073709551713~a", {0x1E61}},
+    {"ten-digit character that wraps to a", "\x1b[4294967393ua", {0x1E61}},
+    {"ten-digit keypad code", "\x1b[1000057399ua", {0x1E61}},
+    // Alt and a digit is F1 to F10 in every form terminals send it: Esc
+    // first, xterm's modifyOtherKeys and CSI u forms (also the progressive
+    // protocol's, with Num Lock reported), and the eight-bit meta form as a
+    // raw byte or as its UTF-8 character. Shifted digits and the other keys
+    // of the digit row keep the PC's Alt codes.
+    {"alt-1 Esc first",
+     "\x1b"
+     "1",
+     {0x3B00}},
+    {"alt-5 Esc first",
+     "\x1b"
+     "5",
+     {0x3F00}},
+    {"alt-9 Esc first",
+     "\x1b"
+     "9",
+     {0x4300}},
+    {"alt-0 Esc first",
+     "\x1b"
+     "0",
+     {0x4400}},
+    {"alt-1 modifyOtherKeys", "\x1b[27;3;49~", {0x3B00}},
+    {"alt-5 modifyOtherKeys", "\x1b[27;3;53~", {0x3F00}},
+    {"alt-0 modifyOtherKeys", "\x1b[27;3;48~", {0x4400}},
+    {"meta-2 modifyOtherKeys", "\x1b[27;9;50~", {0x3C00}},
+    {"alt-1 CSI u", "\x1b[49;3u", {0x3B00}},
+    {"alt-0 CSI u", "\x1b[48;3u", {0x4400}},
+    {"alt-7 CSI u with Num Lock", "\x1b[55;131u", {0x4100}},
+    {"ctrl-alt-3 CSI u", "\x1b[51;7u", {0x3D00}},
+    {"alt-1 eight-bit byte", "\xB1", {0x3B00}},
+    {"alt-0 eight-bit byte", "\xB0", {0x4400}},
+    {"alt-9 eight-bit byte then a letter",
+     "\xB9"
+     "a",
+     {0x4300, 0x1E61}},
+    {"alt-1 eight-bit UTF-8", "\xC2\xB1", {0x3B00}},
+    {"alt-0 eight-bit UTF-8", "\xC2\xB0", {0x4400}},
+    {"alt-9 eight-bit UTF-8", "\xC2\xB9", {0x4300}},
+    {"eight-bit colon is a typed character", "\xC2\xBA", {0x00A7}},
+    {"alt-shift-1 keeps its Alt code", "\x1b!", {0x7800}},
+    {"alt-shift-1 CSI u keeps its Alt code", "\x1b[33;3u", {0x7800}},
+    // The progressive keyboard protocol's first level: Esc, Alt and Ctrl
+    // combinations as CSI code ; modifiers u, the lock keys reported beside
+    // them, and the keypad's keys by their own codes.
+    {"protocol Esc", "\x1b[27u", {0x011B}},
+    {"protocol Esc with Num Lock", "\x1b[27;129u", {0x011B}},
+    {"protocol Esc with Caps Lock", "\x1b[27;65u", {0x011B}},
+    {"protocol Esc then a letter", "\x1b[27ua", {0x011B, 0x1E61}},
+    {"protocol two Escs", "\x1b[27u\x1b[27u", {0x011B, 0x011B}},
+    {"protocol alt-Esc", "\x1b[27;3u", {0x0100}},
+    {"protocol alt-x", "\x1b[120;3u", {0x2D00}},
+    {"protocol alt-shift-x", "\x1b[120;4u", {0x2D00}},
+    {"protocol meta-x", "\x1b[120;33u", {0x2D00}},
+    {"protocol alt-x with Caps Lock", "\x1b[120;67u", {0x2D00}},
+    {"protocol ctrl-a", "\x1b[97;5u", {0x1E01}},
+    {"protocol ctrl-c", "\x1b[99;5u", {0x2E03}},
+    {"protocol ctrl-shift-p", "\x1b[112;6u", {0x1910}},
+    {"protocol ctrl-backslash", "\x1b[92;5u", {0x001C}},
+    {"protocol ctrl-alt-a is alt-a", "\x1b[97;7u", {0x1E00}},
+    {"protocol alt-enter", "\x1b[13;3u", {0x1C00}},
+    {"protocol alt-tab", "\x1b[9;3u", {0xA500}},
+    {"protocol shift-tab", "\x1b[9;2u", {0x0F00}},
+    {"protocol ctrl-enter", "\x1b[13;5u", {0x1C0D}},
+    {"protocol alt-backspace", "\x1b[127;3u", {0x0E00}},
+    {"protocol up with Num Lock", "\x1b[1;129A", {0x4800}},
+    {"protocol ctrl-home with Caps Lock", "\x1b[1;69H", {0x7700}},
+    {"protocol F1", "\x1b[P", {0x3B00}},
+    {"protocol F3", "\x1b[13~", {0x3D00}},
+    {"protocol alt-F4", "\x1b[1;3S", {0x6B00}},
+    {"protocol ctrl-F5", "\x1b[15;5~", {0x6200}},
+    {"protocol keypad 5", "\x1b[57404u", {0x4C35}},
+    {"protocol keypad 0", "\x1b[57399u", {0x5230}},
+    {"protocol keypad point", "\x1b[57409u", {0x532E}},
+    {"protocol keypad enter", "\x1b[57414u", {0x1C0D}},
+    {"protocol keypad plus", "\x1b[57413u", {0x4E2B}},
+    {"protocol keypad separator", "\x1b[57416u", {0x332C}},
+    {"protocol keypad up", "\x1b[57419u", {0x4800}},
+    {"protocol keypad delete", "\x1b[57426u", {0x5300}},
+    {"protocol keypad begin", "\x1b[57427u", {0x4C00}},
+    {"protocol ctrl-keypad home", "\x1b[57423;5u", {0x7700}},
+    {"protocol alt-keypad left", "\x1b[57417;3u", {0x9B00}},
+    {"protocol caps lock key alone is dropped", "\x1b[57358ua", {0x1E61}},
+    {"protocol answer to the query is no key", "\x1b[?1ua", {0x1E61}},
     {"several keys", "ab\x1b[Ac", {0x1E61, 0x3062, 0x4800, 0x2E63}},
 };
 
@@ -304,11 +381,43 @@ TEST(KeyDecoder, EndlessSequenceIsDroppedWithoutWaitingForever) {
 }
 
 TEST(KeyDecoder, Latin1InputOutsideAUtf8Locale) {
-    key_decoder d;
-    d.utf8 = false;
-    std::vector<uint16_t> keys;
-    key_decoder_feed(d, "\xE9", 100, keys);
-    EXPECT_EQ(keys, std::vector<uint16_t>{0x0082});
+    struct latin1_case {
+        std::string bytes;
+        std::vector<uint16_t> keys;
+    };
+    const latin1_case latin1_cases[] = {
+        {"\xE9", {0x0082}}, // e acute
+        {"\xB1", {0x3B00}}, // xterm's eight-bit Alt-1: F1
+        {"\xB0", {0x4400}}, // Alt-0: F10
+        {"\xBA", {0x00A7}}, // a typed ordinal indicator
+        {"\x1b"
+         "0",
+         {0x4400}}, // Alt-0 Esc first
+    };
+    for (const latin1_case& c : latin1_cases) {
+        SCOPED_TRACE(printable(c.bytes));
+        key_decoder d;
+        d.utf8 = false;
+        std::vector<uint16_t> keys;
+        key_decoder_feed(d, c.bytes, 100, keys);
+        key_decoder_expire(d, 1000, keys);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+// A terminal that speaks the progressive keyboard protocol sends Esc as a
+// whole sequence: it is the Esc key at once, with nothing left to wait for,
+// whatever the Esc delay.
+TEST(KeyDecoder, ProtocolEscNeedsNoDelay) {
+    for (const std::string bytes : {"\x1b[27u", "\x1b[27;129u"}) {
+        SCOPED_TRACE(printable(bytes));
+        key_decoder d;
+        d.esc_delay_ms = 1000;
+        std::vector<uint16_t> keys;
+        key_decoder_feed(d, bytes, 100, keys);
+        EXPECT_EQ(keys, std::vector<uint16_t>{0x011B});
+        EXPECT_EQ(key_decoder_timeout(d, 100), -1);
+    }
 }
 
 } // namespace

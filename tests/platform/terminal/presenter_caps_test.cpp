@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -213,6 +215,84 @@ TEST(PresenterCapabilities, CheapestCursorMotion) {
         std::string out = change(before, after, with(f));
         EXPECT_TRUE(has(out, c.motion)) << testing::PrintToString(out);
     }
+}
+
+// The alternate character set counts only with its switches in and out;
+// each code page 437 character takes the terminal's own character for the
+// VT100 form it has in acsc, double lines that of the single line.
+TEST(PresenterCaps, LineDrawingFromTheEntrysSet) {
+    struct row {
+        const char* name;
+        std::string acsc, on, off;
+        std::vector<std::pair<uint8_t, char>> chars; // code page 437, the set's character (0: none)
+    };
+    const row cases[] = {
+        {"VT100 set",
+         "``aaffggjjkkllmmnnqqttuuvvwwxx~~",
+         "\x1b(0",
+         "\x1b(B",
+         {{0xC4, 'q'},
+          {0xCD, 'q'},
+          {0xB3, 'x'},
+          {0xBA, 'x'},
+          {0xC9, 'l'},
+          {0xDA, 'l'},
+          {0xBC, 'j'},
+          {0xCE, 'n'},
+          {0xB1, 'a'},
+          {0xF8, 'f'},
+          {0xFA, '~'},
+          {0x10, 0},
+          {'A', 0}}},
+        {"a set of the terminal's own characters",
+         "q\xC4x\xB3+\x10",
+         "\x0e",
+         "\x0f",
+         {{0xC4, '\xC4'}, {0xCD, '\xC4'}, {0xBA, '\xB3'}, {0x10, '\x10'}, {0xDA, 0}}},
+        {"no acsc", "", "\x1b(0", "\x1b(B", {{0xC4, 0}, {0xB3, 0}}},
+        {"no smacs", "qqxx", "", "\x1b(B", {{0xC4, 0}, {0xB3, 0}}},
+        {"no rmacs", "qqxx", "\x1b(0", "", {{0xC4, 0}, {0xB3, 0}}},
+        {"an odd character at the end", "qqx", "\x1b(0", "\x1b(B", {{0xC4, 'q'}, {0xB3, 0}}},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.name);
+        const line_drawing lines = line_drawing_from(c.acsc, c.on, c.off);
+        for (auto [ch, shown] : c.chars) {
+            SCOPED_TRACE(static_cast<int>(ch));
+            EXPECT_EQ(lines.chars[ch], shown);
+        }
+        const bool any = std::any_of(c.chars.begin(), c.chars.end(),
+                                     [](const std::pair<uint8_t, char>& p) { return p.second; });
+        EXPECT_EQ(lines.on, any ? c.on : "");
+        EXPECT_EQ(lines.off, any ? c.off : "");
+    }
+}
+
+// A frame drawn with the set switches into it once for a run of line
+// characters and out before anything else; in a UTF-8 locale the set is
+// never used.
+TEST(PresenterCaps, LineCharactersSideBySideShareOneSwitch) {
+    presenter_caps caps;
+    caps.utf8 = false;
+    caps.lines = line_drawing_from("llqqkkxx", "\x1b(0", "\x1b(B");
+    screen s;
+    s.fill(' ', 0x07);
+    s.put(0, 0,
+          "\xC9\xCD\xCD\xBB"
+          "AB\xBA",
+          0x07);
+    presenter p;
+    std::string out;
+    present_frame(p, s.cells.data(), hidden_cursor, caps, out);
+    EXPECT_NE(out.find("\x1b(0lqqk\x1b(BAB\x1b(0x\x1b(B"), std::string::npos)
+        << testing::PrintToString(out);
+    caps.utf8 = true;
+    presenter q;
+    out.clear();
+    present_frame(q, s.cells.data(), hidden_cursor, caps, out);
+    EXPECT_EQ(out.find("\x1b(0"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("\u2554\u2550\u2550\u2557AB\u2551"), std::string::npos)
+        << testing::PrintToString(out);
 }
 
 } // namespace

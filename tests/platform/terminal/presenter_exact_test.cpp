@@ -6,6 +6,7 @@
 // back-colour erase, ECH and REP (tmux), and with none of them, from a fixed
 // seed.
 #include "platform/machine/video.h"
+#include "platform/terminal/terminfo.h"
 #include "platform/terminal/test_double.h"
 #include "tests/support/screen_script.h"
 #include "tests/support/vterm_terminal.h"
@@ -28,6 +29,7 @@ struct terminal_kind {
     bool normal_screen;
     const char* name; // of the capabilities
     terminfo_features features;
+    bool line_drawing; // without UTF-8: xterm's alternate character set
 };
 
 constexpr terminfo_features xterm{true, true, true, true, true, true, true};
@@ -38,14 +40,17 @@ std::vector<terminal_kind> terminal_kinds() {
     std::vector<terminal_kind> kinds;
     for (bool colour : {true, false}) {
         for (bool utf8 : {true, false}) {
-            kinds.push_back({colour, utf8, false, "Xterm", xterm});
-            kinds.push_back({colour, utf8, false, "Tmux", tmux});
-            kinds.push_back({colour, utf8, false, "Bare", bare});
+            kinds.push_back({colour, utf8, false, "Xterm", xterm, false});
+            kinds.push_back({colour, utf8, false, "Tmux", tmux, false});
+            kinds.push_back({colour, utf8, false, "Bare", bare, false});
         }
+        kinds.push_back({colour, false, false, "XtermLines", xterm, true});
+        kinds.push_back({colour, false, false, "BareLines", bare, true});
     }
-    kinds.push_back({true, true, true, "Xterm", xterm});
-    kinds.push_back({true, false, true, "Tmux", tmux});
-    kinds.push_back({true, true, true, "Bare", bare});
+    kinds.push_back({true, true, true, "Xterm", xterm, false});
+    kinds.push_back({true, false, true, "Tmux", tmux, false});
+    kinds.push_back({true, true, true, "Bare", bare, false});
+    kinds.push_back({true, false, true, "XtermLines", xterm, true});
     return kinds;
 }
 
@@ -70,6 +75,15 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
         c.default_07 = GetParam().normal_screen;
         c.terminal = GetParam().features;
         c.repeat_utf8 = c.terminal.repeat_char;
+        if (GetParam().line_drawing) {
+            // The installed xterm entry's set and switches.
+            const std::optional<std::string> entry = terminfo_entry("xterm");
+            EXPECT_TRUE(entry.has_value());
+            c.lines = line_drawing_from(terminfo_standard_string(entry.value_or(""), 146),
+                                        terminfo_standard_string(entry.value_or(""), 25),
+                                        terminfo_standard_string(entry.value_or(""), 38));
+            EXPECT_FALSE(c.lines.on.empty());
+        }
         return c;
     }
 
@@ -211,6 +225,32 @@ TEST_P(PresenterExact, MixedSequences) {
             },
             seed);
     }
+}
+
+// Frames, boxes and the signs of the alternate character set: each drawn
+// with it where the terminal has the set, over and under other text.
+TEST_P(PresenterExact, LineCharactersOfEveryKind) {
+    run(120, [](screen_script& s, int frame) {
+        static const std::string lines = "\xB0\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC"
+                                         "\xBD\xBE\xBF\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9"
+                                         "\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6"
+                                         "\xD7\xD8\xD9\xDA\xDB\xF1\xF2\xF3\xF8\xF9\xFA\xE3\x9C"
+                                         "\x10\x11\x1E\x1F";
+        const int row = frame % video_rows;
+        const int column = (frame * 7) % 20;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto at = static_cast<int>(
+                (static_cast<std::size_t>(column) + i * (1 + frame % 2)) % video_columns);
+            screen_script::put(row, at, static_cast<uint8_t>(lines[i]),
+                               static_cast<uint8_t>(0x17 + frame % 3 * 0x10));
+        }
+        if (frame % 5 == 0) {
+            s.random_cells();
+        }
+        if (frame % 3 == 0) {
+            s.open_box();
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact, testing::ValuesIn(terminal_kinds()), kind_name);

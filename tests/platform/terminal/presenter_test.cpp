@@ -173,7 +173,7 @@ class ShellScreen : public ::testing::Test {
     }
     presenter p;
     screen s;
-    presenter_caps caps{.default_07 = true, .terminal = {}, .repeat_utf8 = false};
+    presenter_caps caps{.default_07 = true, .terminal = {}, .repeat_utf8 = false, .lines = {}};
 };
 
 TEST_F(ShellScreen, TextGoesOutAsItIs) {
@@ -264,7 +264,7 @@ TEST(Presenter, NormalScreenShowsAttribute07InTheTerminalsColours) {
     screen s;
     s.put(1, 1, "heading", 0x07);
     s.put(3, 1, "box", 0x4F);
-    presenter_caps caps{.default_07 = true, .terminal = {}, .repeat_utf8 = false};
+    presenter_caps caps{.default_07 = true, .terminal = {}, .repeat_utf8 = false, .lines = {}};
     std::string out = frame(p, s, underline_at_home, caps);
     EXPECT_EQ(out.find("37;40"), std::string::npos) << out;
     EXPECT_NE(out.find("\x1b[0m\x1b[H\x1b[2Jheading"), std::string::npos) << out;

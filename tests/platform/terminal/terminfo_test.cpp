@@ -147,4 +147,61 @@ TEST(Terminfo, FeaturesOfBrokenEntries) {
     }
 }
 
+// What tput says the entry's capability is; absent when it says the entry
+// has none.
+std::optional<std::string> tput(const std::string& term, const std::string& name) {
+    std::string command = "tput -T " + term + " " + name + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        out.append(buf, n);
+    }
+    const int status = pclose(pipe);
+    return status == 0 ? std::optional<std::string>(out) : std::nullopt;
+}
+
+// The cursor's reset (Se, an extended capability) and the alternate
+// character set (smacs, rmacs, acsc) of the installed entries, as ncurses'
+// own tput reads them.
+TEST(Terminfo, StringsOfInstalledEntriesAsTputReadsThem) {
+    int entries = 0;
+    for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "screen", "linux", "vt100",
+                             "kitty", "foot", "rxvt-unicode-256color", "dumb"}) {
+        std::optional<std::string> bytes = terminfo_entry(term);
+        if (!bytes) {
+            continue;
+        }
+        ++entries;
+        SCOPED_TRACE(term);
+        EXPECT_EQ(terminfo_extended_string(*bytes, "Se"), tput(term, "Se"));
+        EXPECT_EQ(terminfo_extended_string(*bytes, "kvxNoSuchCap"), std::nullopt);
+        const std::pair<int, const char*> standard[] = {
+            {25, "smacs"}, {38, "rmacs"}, {146, "acsc"}};
+        for (auto [index, name] : standard) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(terminfo_standard_string(*bytes, index), tput(term, name).value_or(""));
+        }
+    }
+    EXPECT_GE(entries, 4) << "ncurses-base has these entries";
+}
+
+// An entry cut anywhere, or of the legacy format without an extended part,
+// has no extended capability, and reading it stays within its bytes.
+TEST(Terminfo, ExtendedStringOfCutEntries) {
+    std::optional<std::string> whole = terminfo_entry("xterm-256color");
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(terminfo_extended_string(*whole, "Se").has_value());
+    for (std::size_t cut = 0; cut < whole->size(); cut += 13) {
+        SCOPED_TRACE(cut);
+        std::optional<std::string> se = terminfo_extended_string(whole->substr(0, cut), "Se");
+        EXPECT_TRUE(!se || *se == *terminfo_extended_string(*whole, "Se"));
+    }
+    EXPECT_EQ(terminfo_extended_string(entry(false, {80}), "Se"), std::nullopt);
+    EXPECT_EQ(terminfo_extended_string("hello, world", "Se"), std::nullopt);
+}
+
 } // namespace
