@@ -34,8 +34,8 @@ class ProgramsInATerminal : public ::testing::Test {
     void SetUp() override {
         std::string users;
         for (int i = 1; i <= 40; ++i)
-            users += student_record("Student " + std::to_string(i),
-                                                     "ID" + std::to_string(1000 + i));
+            users +=
+                student_record("Student " + std::to_string(i), "ID" + std::to_string(1000 + i));
         tmp.write("sys/CLASSES/T1/KVX1/KVX1.ITM", "1^Algebra I^\r\n");
         tmp.write("sys/CLASSES/T1/KVX1/KVX1.use", users);
         tmp.write("sys/CLASSES/T1/KVX1/S.MNU", "\x81!Fractions^R:\\FRAC.EXE^%V%G^:FRAC\r\n");
@@ -43,8 +43,7 @@ class ProgramsInATerminal : public ::testing::Test {
         tmp.mkdir("work");
         tmp.write("drives", "H: " + tmp.str() + "/home\n");
         for (const char* help : {"ROSTVIEW.HLP", "ROSTVIE1.HLP", "ROSTVPRT.HLP", "ROSTVSAV.HLP"})
-            fs::copy_file(source_path("rostview/help") / help,
-                          tmp.path() / "work" / help);
+            fs::copy_file(source_path("rostview/help") / help, tmp.path() / "work" / help);
     }
 
     // The shell line that runs the program with the server's settings, after
@@ -94,19 +93,20 @@ TEST_F(EndingSignals, TerminalIsGivenBackAndTheProgramEndsByTheSignal) {
         int number;
     };
     const row rows[] = {
-        {"rostview", "USR1", SIGUSR1},     {"rostview", "USR2", SIGUSR2},
-        {"rostview", "ALRM", SIGALRM},     {"rostview", "VTALRM", SIGVTALRM},
-        {"rostview", "PROF", SIGPROF},     {"rostview", "XCPU", SIGXCPU},
-        {"rostview", "TERM", SIGTERM},     {"rostview", "ABRT", SIGABRT},
+        {"rostview", "USR1", SIGUSR1}, {"rostview", "USR2", SIGUSR2},
+        {"rostview", "ALRM", SIGALRM}, {"rostview", "VTALRM", SIGVTALRM},
+        {"rostview", "PROF", SIGPROF}, {"rostview", "XCPU", SIGXCPU},
+        {"rostview", "TERM", SIGTERM}, {"rostview", "ABRT", SIGABRT},
         {"rostview", "35", 35}, // a real-time signal
-        {"keepdirs", "USR1", SIGUSR1},     {"keepdirs", "ALRM", SIGALRM},
+        {"keepdirs", "USR1", SIGUSR1}, {"keepdirs", "ALRM", SIGALRM},
         {"keepdirs", "TERM", SIGTERM},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.program) + " SIG" + r.signal);
         const bool rostview = std::string(r.program) == "rostview";
         start(command(r.program, rostview ? "T1" : "/A /D=SYS:missing"));
-        ASSERT_TRUE(term->wait_for(rostview ? "Highlighted Item 1 of 1" : "Press [Esc] to continue."))
+        ASSERT_TRUE(
+            term->wait_for(rostview ? "Highlighted Item 1 of 1" : "Press [Esc] to continue."))
             << term->capture();
         term->signal_program(r.signal);
         EXPECT_EQ(term->wait_exit(), 128 + r.number);
