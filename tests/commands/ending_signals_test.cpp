@@ -7,6 +7,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -53,8 +54,8 @@ class ProgramsInATerminal : public ::testing::Test {
         return "ulimit -c 0; " + limits + "cd " + shell_quote(tmp.str() + "/work") +
                " && NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys") +
                " NW_DRIVES=" + shell_quote(tmp.str() + "/drives") +
-               " NW_PRINTER=" + shell_quote(tmp.str() + "/printer.out") + " " +
-               shell_quote(built_program(program)) + " " + args;
+               " NW_PRINTER=" + shell_quote(printer) + " " + shell_quote(built_program(program)) +
+               " " + args;
     }
 
     void start(const std::string& line) { term = std::make_unique<tmux_session>(line); }
@@ -62,6 +63,13 @@ class ProgramsInATerminal : public ::testing::Test {
     void step(const std::string& keys, const std::string& shows) {
         term->send_keys(keys);
         ASSERT_TRUE(term->wait_for(shows)) << "after " << keys << ":\n" << term->capture();
+    }
+
+    // Esc, screen after screen, until rostview ends; it ends as usual.
+    void leave() const {
+        for (int i = 0; i < 8 && !term->wait_exit(300ms); ++i)
+            term->send_keys("Escape");
+        EXPECT_EQ(term->wait_exit(), 0) << term->capture();
     }
 
     // The terminal as the shell had it before the program: the normal
@@ -76,6 +84,7 @@ class ProgramsInATerminal : public ::testing::Test {
     }
 
     temp_dir tmp;
+    std::string printer = tmp.str() + "/printer.out";
     std::unique_ptr<tmux_session> term;
 };
 
@@ -143,9 +152,7 @@ TEST_F(FileSizeLimit, RostviewShowsTheBoxOfTheFailedWriteAndGoesOn) {
         }
         EXPECT_FALSE(term->wait_exit(200ms)) << "the program goes on";
         EXPECT_LE(fs::file_size(tmp.path() / r.written), 1024u);
-        for (int i = 0; i < 8 && !term->wait_exit(300ms); ++i)
-            term->send_keys("Escape");
-        EXPECT_EQ(term->wait_exit(), 0) << term->capture();
+        leave();
         expect_terminal_given_back();
     }
 }
@@ -169,6 +176,55 @@ TEST_F(FileSizeLimit, MenutoolEndsWithStatusOne) {
     EXPECT_EQ(run("ulimit -f 1; "), 1);
     EXPECT_GT(fs::file_size(listing), 0u);
     EXPECT_LT(fs::file_size(listing), whole) << "stopped at the limit";
+}
+
+using PrinterThatBlocks = ProgramsInATerminal;
+
+// F3 and F10 print the class's student report to a printer that would keep
+// the program waiting: a FIFO (with no one reading it), or a command that
+// does not take the report or does not end. "Please wait" goes away within a
+// few seconds; the FIFO is not ready, the commands are left to finish on
+// their own; the program goes on and ends as usual.
+TEST_F(PrinterThatBlocks, PleaseWaitGoesAndTheProgramGoesOn) {
+    ASSERT_TRUE(tmp.mkfifo("lpt.fifo"));
+    struct row {
+        std::string printer;
+        bool not_ready;
+    };
+    const std::string note_pid = "|echo $$ > " + shell_quote(tmp.str() + "/pid") + "; exec ";
+    const row rows[] = {
+        {tmp.str() + "/lpt.fifo", true},
+        {note_pid + "sleep 1000", false},
+        {note_pid + "yes", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.printer);
+        printer = r.printer;
+        fs::remove(tmp.path() / "pid");
+        start(command("rostview", "T1"));
+        ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 1")) << term->capture();
+        step("F10", "Students and Programs in Algebra I");
+        step("F3", "Print/Save Options");
+        term->send_keys("F10");
+        // Gone within the few seconds the printer is given, and the second
+        // the box stays up at least.
+        bool gone = false;
+        for (int i = 0; i < 150 && !gone; ++i) {
+            std::this_thread::sleep_for(100ms);
+            const std::string picture = term->capture();
+            gone = picture.find("being printed.") == std::string::npos &&
+                   picture.find("Please wait") == std::string::npos;
+        }
+        EXPECT_TRUE(gone) << term->capture();
+        EXPECT_EQ(term->wait_for("The Printer is", 500ms), r.not_ready) << term->capture();
+        leave();
+        expect_terminal_given_back();
+        // The command that was left running is the test's to end.
+        if (const std::string pid = tmp.read("pid"); !pid.empty()) {
+            EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "left to finish on its own";
+            ::kill(std::stoi(pid), SIGKILL);
+        }
+    }
 }
 
 } // namespace
