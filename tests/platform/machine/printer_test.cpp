@@ -335,6 +335,27 @@ TEST_F(Printer, CommandThatHangsIsLeftRunningAndReapedLater) {
     }
 }
 
+// A device that stops taking bytes (a port whose other side reads nothing: a
+// pseudo-terminal nobody reads) is given a few seconds, then not ready; the
+// report is stopped there and the program goes on.
+TEST_F(Printer, StuckDeviceIsNotReadyAfterAFewSeconds) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    const std::string report = report_of(400000);
+    const bool finished = finishes_within(20, [&] {
+        testing_support::scoped_env printer("NW_PRINTER", device);
+        EXPECT_EQ(bios_printer_status(), printer_ready);
+        EXPECT_EQ(print(report), printer_not_ready);
+        printer_end_job();
+        EXPECT_EQ(bios_printer_status(), printer_ready) << "the next report is tried again";
+    });
+    EXPECT_TRUE(finished);
+    ::close(master);
+}
+
 // The report reaches each kind of printer path whole and unchanged when it
 // is written in blocks: a file, a device (a pseudo-terminal) and a command;
 // a printer that stops taking it part way (a command that reads 5000 bytes
