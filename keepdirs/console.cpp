@@ -1,7 +1,10 @@
 #include "keepdirs/console.h"
 
+#include "lib/runtime/fatal.h"
 #include "lib/screen/screen.h"
 #include "platform/dos/file.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -16,6 +19,30 @@ void plain_write(std::string_view text) {
 
 std::string_view file_label(const keepdirs_console& con) {
     return con.operation == keepdirs_operation::add ? label_created : label_removed;
+}
+
+// Both count lines and, after an empty line, `closing` (an error text or the
+// Break message), as the plain form ends a run.
+void plain_counts(const keepdirs_console& con, std::string closing) {
+    std::string out = count_line(label_directories, con.directories) + "\n" +
+                      count_line(file_label(con), con.filler_files) + "\n";
+    if (!closing.empty()) {
+        out += "\n" + closing;
+        if (out.back() != '\n') out += '\n';
+    }
+    plain_write(out);
+}
+
+// The plain form's Ctrl-Break: where the screen form would write a
+// character, a pending break ends the run. The counts so far and the Break
+// message go to the output, which is the log, and nothing waits for a key.
+void plain_break_check(const keepdirs_console& con) {
+    if (!brk_take_pending()) return;
+    if (con.begun)
+        plain_counts(con, std::string(text_break) + program_name_text);
+    else
+        plain_write(std::string(text_break) + program_name_text + "\n");
+    std::exit(3);
 }
 
 // The counters are 32-bit: a server tree can hold more than 32767
@@ -42,10 +69,12 @@ std::string count_line(std::string_view label, std::int32_t value) {
 }
 
 void console_write(keepdirs_console& con, std::string_view text) {
-    if (con.form == output_form::plain)
+    if (con.form == output_form::plain) {
+        plain_break_check(con);
         plain_write(text);
-    else
+    } else {
         vid_put_string(text);
+    }
 }
 
 void console_begin(keepdirs_console& con) {
@@ -54,7 +83,9 @@ void console_begin(keepdirs_console& con) {
     con.directories = 0;
     con.filler_files = 0;
     if (con.form == output_form::plain) {
+        plain_break_check(con);
         plain_write(std::string(heading) + "\n\n");
+        con.begun = true;
         return;
     }
     vid_clear_screen();
@@ -72,7 +103,7 @@ void console_begin(keepdirs_console& con) {
 void console_show_directories(keepdirs_console& con, std::int32_t value) {
     con.directories = value;
     if (con.form == output_form::plain)
-        brk_check();
+        plain_break_check(con);
     else
         show_counter(directories_row, value);
 }
@@ -80,7 +111,7 @@ void console_show_directories(keepdirs_console& con, std::int32_t value) {
 void console_show_filler_files(keepdirs_console& con, std::int32_t value) {
     con.filler_files = value;
     if (con.form == output_form::plain)
-        brk_check();
+        plain_break_check(con);
     else
         show_counter(filler_files_row, value);
 }
@@ -99,11 +130,6 @@ void console_finish(keepdirs_console& con) {
         vid_put_string("\n\n");
         return;
     }
-    std::string out = count_line(label_directories, con.directories) + "\n" +
-                      count_line(file_label(con), con.filler_files) + "\n";
-    if (!con.error_text.empty()) {
-        out += "\n" + con.error_text;
-        if (out.back() != '\n') out += '\n';
-    }
-    plain_write(out);
+    plain_break_check(con);
+    plain_counts(con, con.error_text);
 }

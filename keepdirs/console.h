@@ -34,6 +34,7 @@ struct keepdirs_console {
     std::int32_t directories = 0;
     std::int32_t filler_files = 0;
     std::string error_text; // plain form: the walk's error, written at the end
+    bool begun = false;     // plain form: the heading is out, the counts follow it
 };
 
 // Text at the cursor (screen) or on standard output (plain); "\n" is a line
@@ -46,8 +47,10 @@ void console_write(keepdirs_console& con, std::string_view text);
 void console_begin(keepdirs_console& con);
 
 // A counter changed: written in decimal at row 3 / row 4, column 32. Plain
-// form: kept for the end, but a pending Ctrl-Break is acted on here as it
-// is at every character the screen form writes.
+// form: kept for the end. In the plain form every call here acts on a
+// pending Ctrl-Break, as the screen form does at every character: the
+// counts so far and "Break in This Program" go to standard output, and the
+// run ends with status 3 without waiting for a key.
 void console_show_directories(keepdirs_console& con, std::int32_t value);
 void console_show_filler_files(keepdirs_console& con, std::int32_t value);
 

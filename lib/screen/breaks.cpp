@@ -47,12 +47,18 @@ void brk_restore() {
     installed = false;
 }
 
-void brk_check() {
+bool brk_take_pending() {
     if (break_ignored || !break_pending) {
-        return;
+        return false;
     }
     break_pending = 0;
-    fatal_exit(text_break);
+    return true;
+}
+
+void brk_check() {
+    if (brk_take_pending()) {
+        fatal_exit(text_break);
+    }
 }
 
 void brk_ignore() {

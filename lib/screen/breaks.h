@@ -13,5 +13,9 @@ void brk_restore();
 // the fatal message "Break in ".
 void brk_check();
 
+// Unless ignored: whether a Ctrl-Break is pending; the flag is cleared. For
+// output that takes the break action in a form of its own.
+bool brk_take_pending();
+
 // Ctrl-Break is never acted on for the rest of the run.
 void brk_ignore();

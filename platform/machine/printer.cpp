@@ -1,18 +1,23 @@
 #include "platform/machine/printer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/file.h"
 #include "platform/dos/resolve.h"
@@ -23,22 +28,38 @@ extern char** environ;
 
 namespace {
 
+// The report goes out in blocks of this size: a pipe takes a write of up to
+// this many bytes whole or not at all.
+constexpr std::size_t block_size = PIPE_BUF;
+
+// How long a printer that takes nothing more (a command that does not read,
+// a device that is stuck), or a command that does not end once its input is
+// closed, is waited for.
+constexpr int grace_ms = 3000;
+
 // The print job in progress: the open device or file, or the pipe to the
-// running command.
+// running command, and the report's bytes not yet written.
 struct print_job {
     bool open = false;
     bool command = false;
     bool parallel = false; // the device answers LPGETSTATUS
     bool broken = false;   // a write failed or the command died: the job takes nothing more
+    bool told = false;     // the program has been told that the job is not ready
     bool utf8 = false;     // code page 437 characters go out as UTF-8
     unique_fd out;
+    std::string pending; // bytes of the report not yet written, less than a block and a char
     pid_t pid = -1;
     bool exited = false; // the command has been waited for
     int wait_status = 0;
+    bool pipe_blocked = false;     // SIGPIPE blocked for the job, `old_mask` to put back
+    bool pipe_was_pending = false; // a SIGPIPE of someone else's was waiting already
+    bool pipe_raised = false;      // a write of the job met a reader that had gone
+    sigset_t old_mask{};
 };
 
 print_job job;
-bool last_job_failed = false; // a finished job's command failed; not reported yet
+bool last_job_failed = false;    // a finished job's command failed; not reported yet
+std::vector<pid_t> left_running; // commands left to finish on their own
 
 std::string setting() {
     const char* value = std::getenv("NW_PRINTER");
@@ -70,6 +91,46 @@ bool failed(int wait_status) {
     return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0;
 }
 
+long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void pause_ms(long long ms) {
+    timespec step{0, static_cast<long>(ms) * 1000000L};
+    while (nanosleep(&step, &step) != 0 && errno == EINTR) {
+    }
+}
+
+// A write of the job to a reader that has gone gives EPIPE, not a SIGPIPE
+// that would end the program: the signal is held back while the job is open
+// (one mask change for the job), and one that a write raised is taken off
+// before the mask is put back.
+void hold_pipe_signal() {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    job.pipe_was_pending = sigismember(&pending, SIGPIPE) == 1;
+    job.pipe_blocked = pthread_sigmask(SIG_BLOCK, &pipe_signal, &job.old_mask) == 0;
+}
+
+void release_pipe_signal() {
+    if (!job.pipe_blocked) return;
+    if (job.pipe_raised && !job.pipe_was_pending) {
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        timespec no_wait{};
+        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &job.old_mask, nullptr);
+    job.pipe_blocked = false;
+}
+
 [[nodiscard]] std::uint8_t device_status() {
     if (job.parallel) {
         int raw = 0;
@@ -78,17 +139,33 @@ bool failed(int wait_status) {
     return printer_ready;
 }
 
+// What a printer path may be: a file (the print file) or a character device
+// (a printer port). A FIFO, a socket or anything else would take the report
+// somewhere it is not printed, or wait for a reader for good. A device that
+// refuses even an empty write (one that is full, or switched off) is not
+// ready before the first byte, as a port that takes no byte is.
+bool printable(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (S_ISREG(st.st_mode)) return true;
+    return S_ISCHR(st.st_mode) && ::write(fd, "", 0) == 0;
+}
+
 [[nodiscard]] bool open_device(const std::string& path) {
     // A missing file is a new print file; a missing device stays missing.
-    int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+    // Opened without waiting: a FIFO without a reader, or a port that waits
+    // for a carrier, answers at once.
+    int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (path.rfind("/dev/", 0) != 0) flags |= O_CREAT;
     int fd;
     do
         fd = ::open(path.c_str(), flags, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
+    unique_fd opened(fd);
+    if (!printable(fd)) return false;
     job = print_job{};
-    job.out = unique_fd(fd);
+    job.out = std::move(opened);
     int raw = 0;
     job.parallel = ::ioctl(fd, LPGETSTATUS, &raw) == 0;
     job.utf8 = utf8_for(false);
@@ -104,6 +181,8 @@ bool failed(int wait_status) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     unique_fd read_end(fds[0]), write_end(fds[1]);
+    // Our end only: the command reads as usual, and we never wait on it.
+    if (::fcntl(write_end.get(), F_SETFL, O_NONBLOCK) != 0) return false;
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -116,7 +195,7 @@ bool failed(int wait_status) {
     sigemptyset(&none);
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM, SIGCHLD,
-                    SIGALRM, SIGWINCH})
+                    SIGALRM, SIGWINCH, SIGXFSZ})
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -141,11 +220,29 @@ bool failed(int wait_status) {
     return true;
 }
 
+// Commands left running by earlier jobs that have ended since are reaped;
+// one that failed makes the next status not ready, as a job's own does.
+void reap_left_commands() {
+    std::erase_if(left_running, [](pid_t pid) {
+        int status = 0;
+        pid_t done;
+        do
+            done = ::waitpid(pid, &status, WNOHANG);
+        while (done < 0 && errno == EINTR);
+        if (done == 0) return false;
+        if (done == pid && failed(status)) last_job_failed = true;
+        return true;
+    });
+}
+
 [[nodiscard]] bool start_job() {
     std::string where = setting();
     bool started = where[0] == '|' ? start_command(where.substr(1)) : open_device(where);
-    if (started) last_job_failed = false;
-    return started;
+    if (!started) return false;
+    last_job_failed = false;
+    if (job.command) hold_pipe_signal();
+    job.pending.reserve(block_size);
+    return true;
 }
 
 // Looks whether the command has ended, without waiting.
@@ -166,51 +263,88 @@ void poll_command() {
     }
 }
 
+// Waits for the command to end, for the grace time at most; a command that
+// is still running then is left to finish on its own and reaped later.
 void wait_command() {
     if (!job.command || job.exited || job.pid < 0) return;
-    int status = 0;
-    pid_t done;
-    do
-        done = ::waitpid(job.pid, &status, 0);
-    while (done < 0 && errno == EINTR);
+    const long long give_up = now_ms() + grace_ms;
+    long long step = 1;
+    for (;;) {
+        poll_command();
+        if (job.exited) return;
+        const long long left = give_up - now_ms();
+        if (left <= 0) break;
+        pause_ms(std::min(step, left));
+        step = std::min(step * 2, 50LL);
+    }
+    left_running.push_back(job.pid);
     job.exited = true;
-    job.wait_status = done == job.pid ? status : -1;
+    job.wait_status = 0; // handed over; its end is looked at later
 }
 
-// Writes the bytes; a reader that has gone away gives EPIPE here and not a
-// SIGPIPE that would end the program.
-[[nodiscard]] bool write_all(int fd, std::string_view bytes) {
-    sigset_t pipe_signal, old_mask, pending;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigpending(&pending);
-    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
-    ssize_t n = 0;
+// Waits until the printer can take more, for what is left of the grace time.
+// A device that cannot be polled says "ready" at once: a short pause then
+// keeps the retries from spinning.
+bool wait_writable(long long give_up, bool& polled_ready) {
+    const long long left = give_up - now_ms();
+    if (left <= 0) return false;
+    if (polled_ready) pause_ms(std::min(10LL, left));
+    pollfd ready{job.out.get(), POLLOUT, 0};
+    const int r = ::poll(&ready, 1, static_cast<int>(left));
+    if (r > 0 && (ready.revents & (POLLERR | POLLNVAL)) != 0) return false;
+    polled_ready = r > 0;
+    return true;
+}
+
+// Writes the bytes, waiting at most the grace time for the printer to take
+// the next of them.
+[[nodiscard]] bool write_all(std::string_view bytes) {
+    long long give_up = now_ms() + grace_ms;
+    bool polled_ready = false;
     while (!bytes.empty()) {
-        n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (n < 0 && errno == EPIPE && !was_pending) {
-        timespec no_wait{};
-        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        const ssize_t n = ::write(job.out.get(), bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            give_up = now_ms() + grace_ms;
+            polled_ready = false;
+            continue;
         }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && wait_writable(give_up, polled_ready)) continue;
+        if (n < 0 && errno == EPIPE) job.pipe_raised = true;
+        return false;
     }
-    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    return bytes.empty();
+    return true;
 }
 
-// One character of the report in the job's form. Control codes (line ends,
-// form feeds) drive the printer and go out as they are in either form.
-[[nodiscard]] bool write_char(std::uint8_t ch) {
-    std::string bytes(1, static_cast<char>(ch));
-    if (job.utf8 && ch >= 0x20) {
-        bytes.clear();
-        cp437_append_utf8(bytes, ch);
+// The bytes gathered so far go out; a failure breaks the job.
+void flush_pending() {
+    if (job.pending.empty() || job.broken) return;
+    if (!write_all(job.pending)) job.broken = true;
+    job.pending.clear();
+    poll_command();
+}
+
+// One character of the report in the job's form, gathered for the next
+// block. Control codes (line ends, form feeds) drive the printer and go out
+// as they are in either form.
+void add_char(std::uint8_t ch) {
+    constexpr std::size_t longest_char = 3;
+    if (job.pending.size() + longest_char > block_size) flush_pending();
+    if (job.utf8 && ch >= 0x20)
+        cp437_append_utf8(job.pending, ch);
+    else
+        job.pending += static_cast<char>(ch);
+}
+
+// The job's status for the program; once it has said "not ready", it has
+// been told of the failure.
+[[nodiscard]] std::uint8_t job_status() {
+    if (job.broken) {
+        job.told = true;
+        return printer_not_ready;
     }
-    return write_all(job.out.get(), bytes);
+    return job.command ? printer_ready : device_status();
 }
 
 } // namespace
@@ -221,16 +355,13 @@ std::uint8_t printer_status_from_port(int port_status) {
 
 std::uint8_t bios_printer_print(std::uint8_t ch) {
     if (!job.open && !start_job()) return printer_not_ready;
-    if (job.broken) return printer_not_ready;
-    if (!write_char(ch)) {
-        job.broken = true;
-        return printer_not_ready;
-    }
-    return job.command ? printer_ready : device_status();
+    if (!job.broken) add_char(ch);
+    return job_status();
 }
 
 std::uint8_t bios_printer_status() {
     if (!job.open) {
+        reap_left_commands();
         if (last_job_failed) {
             last_job_failed = false;
             return printer_not_ready;
@@ -238,16 +369,17 @@ std::uint8_t bios_printer_status() {
         if (setting()[0] == '|') return printer_ready;
         if (!open_device(setting())) return printer_not_ready;
     }
-    poll_command();
-    if (job.broken) return printer_not_ready;
-    return job.command ? printer_ready : device_status();
+    return job_status();
 }
 
 void printer_end_job() {
     if (!job.open) return;
+    flush_pending();
     bool close_failed = job.out.reset() != 0;
     wait_command();
     bool command_failed = job.command && failed(job.wait_status);
-    last_job_failed = !job.broken && (close_failed || command_failed);
+    release_pipe_signal();
+    last_job_failed = !job.told && (job.broken || close_failed || command_failed);
     job = print_job{};
+    reap_left_commands();
 }

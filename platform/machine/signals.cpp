@@ -90,6 +90,19 @@ void handle(int sig, void (*fn)(int), int flags = SA_RESTART) {
     sigaction(sig, &sa, nullptr);
 }
 
+// Whatever else ends a program by default. One that the program was started
+// with ignored (nohup, a closed pipe that is to fail writes) stays ignored.
+constexpr int ending_signals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGUSR1,   SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGIO};
+
+void handle_unless_ignored(int sig, void (*fn)(int)) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+        return;
+    }
+    handle(sig, fn);
+}
+
 void find_stack_limit() {
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0) {
@@ -124,12 +137,19 @@ void install_signal_handlers() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigaction(SIGSEGV, &sa, nullptr);
-    for (int sig : {SIGBUS, SIGILL, SIGABRT}) {
+    for (int sig : {SIGBUS, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
         handle(sig, on_end, SA_NODEFER | SA_ONSTACK);
     }
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-        handle(sig, on_end);
+    handle(SIGQUIT, on_end);
+    for (int sig : ending_signals) {
+        handle_unless_ignored(sig, on_end);
     }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+        handle_unless_ignored(sig, on_end);
+    }
+    // A write past the file-size limit fails with its error (the disk-full
+    // and printer messages follow) instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     handle(SIGTSTP, on_suspend);
     handle(SIGWINCH, on_resize);
 }

@@ -5,6 +5,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,12 +18,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// The directory count line of a log.
+std::string count_text(int directories) {
+    return "# of directories processed  :  " + std::to_string(directories) + "\n";
+}
 
 using ::testing::HasSubstr;
 using testing_support::built_program;
@@ -342,6 +353,96 @@ TEST(KeepdirsWithoutTerminal, FailedDirectoryReadEndsTheWalkWithAnError) {
         EXPECT_THAT(log, HasSubstr(" files " + std::string(r.op[1] == 'A' ? "created" : "removed") +
                                    ":  0\n"));
         EXPECT_EQ(before_listing(), before) << "nothing is created or removed after the error";
+    }
+}
+
+// Ctrl-C while keepdirs writes its log (`keepdirs /A > log`), from a
+// terminal or from a script without one: the run ends with status 3 at
+// once, without a key wait, and the log holds the heading, the counts so far
+// (the filler files on disk) and the Break message.
+TEST(KeepdirsRedirected, CtrlCPutsTheCountsAndTheBreakMessageIntoTheLog) {
+    constexpr int leaves = 20000;
+    testing_support::temp_dir tmp;
+    for (int i = 0; i < leaves; ++i)
+        fs::create_directories(tmp.path() / "tree" / std::to_string(i));
+    // Leaves spread over the tree: one of them gets its filler soon after
+    // the walk begins, whatever order the directory lists them in.
+    std::vector<fs::path> probes;
+    for (int i = 0; i < leaves; i += leaves / 200)
+        probes.push_back(tmp.path() / "tree" / std::to_string(i) / "filler.@@@");
+    auto walk_has_begun = [&] {
+        const auto give_up = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < give_up) {
+            for (const auto& p : probes)
+                if (fs::exists(p)) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+    const std::string log_path = (tmp.path() / "keepdirs.log").string();
+    const std::string program = built_program("keepdirs");
+
+    for (const bool in_terminal : {true, false}) {
+        SCOPED_TRACE(in_terminal ? "in a terminal" : "without a terminal");
+        for (int i = 0; i < leaves; ++i)
+            fs::remove(tmp.path() / "tree" / std::to_string(i) / "filler.@@@");
+        fs::remove(log_path);
+        std::optional<int> status;
+        if (in_terminal) {
+            tmux_session term("cd " + shell_quote(tmp.str()) +
+                              " && NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) + " " +
+                              shell_quote(program) + " /A /D=TV:tree > " + shell_quote(log_path));
+            ASSERT_TRUE(walk_has_begun());
+            term.send_keys("C-c");
+            status = term.wait_exit();
+            EXPECT_TRUE(term.terminal_settings_restored());
+            EXPECT_THAT(term.capture(), ::testing::Not(HasSubstr("Break in")))
+                << "the message is the log's";
+        } else {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::setsid();
+                const std::string volumes = "NW_VOLUMES=TV=" + tmp.str();
+                const std::string line = "cd " + shell_quote(tmp.str()) + " && " + volumes +
+                                         " exec " + shell_quote(program) +
+                                         " /A /D=TV:tree < /dev/null > " + shell_quote(log_path);
+                ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            const bool begun = walk_has_begun();
+            ::kill(pid, SIGINT);
+            int raw = 0;
+            const auto give_up = std::chrono::steady_clock::now() + 10s;
+            pid_t done = 0;
+            while ((done = ::waitpid(pid, &raw, WNOHANG)) == 0 &&
+                   std::chrono::steady_clock::now() < give_up)
+                std::this_thread::sleep_for(10ms);
+            if (done == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &raw, 0);
+            }
+            ASSERT_TRUE(begun);
+            ASSERT_EQ(done, pid) << "keepdirs did not end";
+            if (WIFEXITED(raw)) status = WEXITSTATUS(raw);
+        }
+        EXPECT_EQ(status, 3);
+        int fillers = 0;
+        for (int i = 0; i < leaves; ++i)
+            fillers += fs::exists(tmp.path() / "tree" / std::to_string(i) / "filler.@@@");
+        EXPECT_GT(fillers, 0);
+        EXPECT_LT(fillers, leaves) << "the walk stopped part way";
+        std::ifstream in(log_path, std::ios::binary);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        // Each filler is counted as its directory is, so the two counts
+        // stand at the same figure, or the directories one ahead.
+        const std::string head =
+            "Creating zero byte files to preserve directories during TAPE BACKUP\n\n";
+        const std::string tail = "# of zero byte files created:  " + std::to_string(fillers) +
+                                 "\n\nBreak in This Program\n";
+        EXPECT_TRUE(log == head + count_text(fillers) + tail ||
+                    log == head + count_text(fillers + 1) + tail)
+            << log;
     }
 }
 

@@ -2,6 +2,7 @@
 // 80 x 25, a server of its own per test) on a small class tree, with H:
 // mapped to a folder and the printer writing to a file.
 #include "tests/support/built_program.h"
+#include "tests/support/class_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -18,35 +19,23 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing_support::shell_quote;
+using testing_support::student_record;
 using testing_support::tmux_session;
 namespace fs = std::filesystem;
-
-std::string env_or(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value ? value : fallback;
-}
-
-std::string student(const std::string& name, const std::string& id) {
-    std::string record(70, ' ');
-    record.replace(0, name.size(), name);
-    record.replace(26, id.size(), id);
-    record.replace(68, 2, "\r\n");
-    return record;
-}
 
 class RostviewTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
         tmp.write("sys/CLASSES/T1/KVX1/KVX1.ITM", "1^Algebra I^\r\n");
         tmp.write("sys/CLASSES/T1/KVX1/KVX1.use",
-                  student("Smith, Tom", "TSMITH") + student("Adams, Eve", "EADAMS"));
+                  student_record("Smith, Tom", "TSMITH") + student_record("Adams, Eve", "EADAMS"));
         tmp.write("sys/CLASSES/T1/KVX1/S.MNU", "\x81!Fractions^R:\\FRAC.EXE^%V%G^:FRAC\r\n");
         tmp.write("sys/CLASSES/T1/KVX2/KVX2.ITM", "1^biology^\r\n");
         tmp.mkdir("home");
         tmp.mkdir("work");
         tmp.write("drives", "H: " + tmp.str() + "/home\n");
         for (const char* help : {"ROSTVIEW.HLP", "ROSTVIE1.HLP", "ROSTVPRT.HLP", "ROSTVSAV.HLP"})
-            fs::copy_file(fs::path(env_or("KVX_SOURCE_DIR", ".")) / "rostview/help" / help,
+            fs::copy_file(testing_support::source_path("rostview/help") / help,
                           tmp.path() / "work" / help);
         const std::string program = testing_support::built_program("rostview");
         const std::string settings = "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys") +
@@ -165,7 +154,7 @@ class RostviewMouse : public RostviewTerminal {
   protected:
     void SetUp() override {
         tmp.write("sys/CLASSES/T1/KVX3/KVX3.ITM", "1^Chemistry^\r\n");
-        tmp.write("sys/CLASSES/T1/KVX3/KVX3.use", student("Brown, Ann", "ABROWN"));
+        tmp.write("sys/CLASSES/T1/KVX3/KVX3.use", student_record("Brown, Ann", "ABROWN"));
         tmp.write("sys/CLASSES/T1/KVX3/S.MNU", "\x81!Lab Notes^R:\\LAB.EXE^%V%G^:LAB\r\n");
         RostviewTerminal::SetUp();
         ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 3")) << term->capture();
