@@ -44,6 +44,10 @@ struct linux_terminal {
     bool taken_before = false;  // the terminal was taken over once in this run
     bool rows_asked = false;    // the normal screen's cursor place asked before the first clear
     int64_t unanswered_ms = -1; // when a cursor query went out that got no answer in time
+    // The alternate screen asked a smaller terminal to become 80 x 25; its
+    // size before, given back at the end.
+    bool asked_resize = false;
+    winsize size_before{};
 };
 
 // How long the terminal has to tell where its cursor stands.
@@ -55,10 +59,12 @@ std::atomic<bool> size_changed{true};
 bool size_ok = true;
 
 // What gives the terminal back, prepared in advance for the signal handlers.
-char restore_bytes[64];
+char restore_bytes[96];
 std::size_t restore_length = 0;
-char enter_bytes[32];
+char enter_bytes[48];
 std::size_t enter_length = 0;
+char size_back_bytes[24];
+std::size_t size_back_length = 0;
 
 void write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -153,6 +159,14 @@ void prepare_sequences() {
         }
         restore += "\x1b[?1049l";
         enter = "\x1b[?1049h" + enter;
+        if (term.asked_resize) {
+            // Asked again after a suspend, whose restore gave the old size back.
+            enter += "\x1b[8;25;80t";
+            std::string back = "\x1b[8;" + std::to_string(term.size_before.ws_row) + ";" +
+                               std::to_string(term.size_before.ws_col) + "t";
+            size_back_length = std::min(back.size(), sizeof size_back_bytes);
+            std::memcpy(size_back_bytes, back.data(), size_back_length);
+        }
     }
     restore_length = std::min(restore.size(), sizeof restore_bytes);
     std::memcpy(restore_bytes, restore.data(), restore_length);
@@ -190,10 +204,24 @@ void feed_keys(std::string_view bytes) {
     std::vector<uint16_t> keys;
     std::vector<mouse_input> mouse;
     key_decoder_feed(term.decoder, bytes, monotonic_ms(), keys, mouse);
-    // A click on the request to enlarge the terminal hits nothing.
+    // Keys typed and clicks made while the terminal shows the request to
+    // enlarge it would act unseen: they are dropped (Ctrl-C is a signal and
+    // still breaks).
     if (!size_ok) {
-        mouse.clear();
+        return;
     }
+    // Clicks on the terminal's cells become clicks on the picture's; those
+    // beside it hit nothing.
+    std::erase_if(mouse, [](mouse_input& m) {
+        int row = m.event.row;
+        int column = m.event.column;
+        if (!view_cell_at(term.picture.view, row, column)) {
+            return true;
+        }
+        m.event.row = static_cast<uint16_t>(row);
+        m.event.column = static_cast<uint16_t>(column);
+        return false;
+    });
     queue_terminal_input(keys, mouse);
 }
 
@@ -234,7 +262,8 @@ void ask_shell_rows() {
     feed_keys(typed);
     term.unanswered_ms = at ? -1 : monotonic_ms();
     winsize size{};
-    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows;
+    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows &&
+                   size.ws_col == video_columns;
     term.picture.rows_agree =
         at && rows_25 && at->row == term.picture.row && at->column == term.picture.column;
 }
@@ -267,6 +296,40 @@ void try_repeats() {
     term.caps.repeat_utf8 = wide;
 }
 
+// A blank picture on the same terminal.
+void fresh_picture() {
+    const presenter_view view = term.picture.view;
+    term.picture = presenter{};
+    term.picture.view = view;
+}
+
+// The alternate screen on a terminal smaller than 80 x 25 asks it, once, to
+// become 80 x 25 (XTWINOPS 8, which several X terminals honour); whatever it
+// does, the picture adapts when its size changes. The normal screen is the
+// user's shell and never resizes the window.
+void ask_for_full_size() {
+    if (term.kind != screen_kind::alternate || term.asked_resize) {
+        return;
+    }
+    winsize size{};
+    if (ioctl(term.fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+        (size.ws_col >= video_columns && size.ws_row >= video_rows)) {
+        return;
+    }
+    term.asked_resize = true;
+    term.size_before = size;
+}
+
+// The size the terminal had before it was asked to grow, given back where it
+// still has the size asked for (a size the user chose since stays).
+void give_size_back() {
+    winsize size{};
+    if (term.asked_resize && ioctl(term.fd, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col == video_columns && size.ws_row == video_rows) {
+        write_all(term.fd, size_back_bytes, size_back_length);
+    }
+}
+
 // Takes the terminal over: the chosen screen and a blank picture, with raw
 // input; the first time on the normal screen, the user's lines as they stand
 // and the input left to the user.
@@ -294,13 +357,14 @@ bool take_over() {
     term.decoder.esc_delay_ms = esc_delay();
     term.caps.default_07 = term.kind == screen_kind::normal;
     term.caps.terminal = entry_of_term().features;
+    ask_for_full_size();
     prepare_sequences();
     bool shell = term.kind == screen_kind::normal && !term.taken_before;
     if (!shell) {
         take_input();
     }
     try_repeats();
-    term.picture = presenter{};
+    fresh_picture();
     if (shell) {
         start_on_shell_screen();
     }
@@ -329,11 +393,10 @@ void check_size() {
     }
     winsize ws{};
     if (ioctl(term.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        bool ok = ws.ws_col >= video_columns && ws.ws_row >= video_rows;
-        if (ok && !size_ok) {
-            term.picture.valid = false;
-        }
-        size_ok = ok;
+        presenter_view& view = term.picture.view;
+        view.columns = ws.ws_col;
+        view.rows = ws.ws_row;
+        size_ok = view_fits(view);
     }
 }
 
@@ -355,7 +418,7 @@ bool present_on_shell_screen() {
     send_teletype_text(out);
     write_all(term.fd, out.data(), out.size());
     if (!ws.shell_screen) {
-        term.picture = presenter{};
+        fresh_picture();
         take_input();
         return false;
     }
@@ -558,10 +621,18 @@ void restore() {
     if (term.kind == screen_kind::normal) {
         const workstation_state& ws = workstation();
         std::string out;
-        present_final_cursor(
-            term.picture, {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end}, out);
+        if (size_ok || term.picture.shell) {
+            present_final_cursor(term.picture,
+                                 {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
+                                 out);
+        } else {
+            // The terminal showed only the request to enlarge it: the
+            // program's output stays as plain text in its place.
+            present_as_text(ws.video.data(), term.caps, out);
+        }
         write_all(term.fd, out.data(), out.size());
     }
+    give_size_back();
     write_all(term.fd, restore_bytes, restore_length);
     if (term.raw) {
         tcsetattr(term.fd, TCSADRAIN, &term.original);
@@ -572,8 +643,18 @@ void restore() {
     term.raw = false;
 }
 
-const terminal_backend real_backend{screen_used, present_now, touched, fetch_keys, read_clock,
-                                    idle,        speaker,     ring,    restore};
+// Whether the terminal can show the picture now: false while it shows the
+// request to enlarge it.
+bool picture_shown() {
+    if (!take_over()) {
+        return true;
+    }
+    check_size();
+    return size_ok;
+}
+
+const terminal_backend real_backend{screen_used, present_now, touched, fetch_keys,    read_clock,
+                                    idle,        speaker,     ring,    picture_shown, restore};
 
 } // namespace
 
@@ -607,6 +688,7 @@ void linux_terminal_set_kind(screen_kind kind) {
 
 void linux_terminal_emergency_restore() {
     if (term.owned) {
+        give_size_back();
         write_all(term.fd, restore_bytes, restore_length);
     }
     if (term.raw) {

@@ -34,6 +34,10 @@ void terminal_flush() {
     backend().present();
 }
 
+bool terminal_picture_shown() {
+    return backend().picture_shown();
+}
+
 void terminal_restore() {
     backend().restore();
 }

@@ -16,6 +16,10 @@ void terminal_prepare(screen_kind kind);
 // Shows pending changes of the screen and cursor now.
 void terminal_flush();
 
+// Whether the terminal shows the picture: false while it is too small and
+// shows a request to enlarge it instead.
+bool terminal_picture_shown();
+
 // Shows pending changes and gives the terminal back. Safe to call more than
 // once and from any exit path.
 void terminal_restore();
