@@ -628,7 +628,9 @@ void restore() {
         } else {
             // The terminal showed only the request to enlarge it: the
             // program's output stays as plain text in its place.
-            present_as_text(ws.video.data(), term.caps, out);
+            present_as_text(ws.video.data(),
+                            {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
+                            term.caps, out);
         }
         write_all(term.fd, out.data(), out.size());
     }

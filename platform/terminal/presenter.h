@@ -126,8 +126,10 @@ void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& 
 // The program ends on a terminal too small for its picture: the request
 // goes, and the picture's text is written as plain lines (without their
 // trailing blanks, up to its last row that holds any), as a command's output
-// would stand in the terminal.
-void present_as_text(const uint8_t* video, const presenter_caps& caps, std::string& out);
+// would stand in the terminal; the rows above the cursor's at least, so that
+// what follows comes on the cursor's row.
+void present_as_text(const uint8_t* video, const cursor_info& cursor, const presenter_caps& caps,
+                     std::string& out);
 
 // Appends the request to enlarge a terminal too small for the picture
 // (`p.view`), in lines that fit its width; the next present_frame repaints

@@ -95,15 +95,17 @@ void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& 
     }
 }
 
-void present_as_text(const uint8_t* video, const presenter_caps& caps, std::string& out) {
-    int last_row = -1;
+void present_as_text(const uint8_t* video, const cursor_info& cursor, const presenter_caps& caps,
+                     std::string& out) {
+    // What follows comes on the cursor's row, as after the picture.
+    int last_row = std::min<int>(cursor.row, video_rows) - 1;
     std::array<int, video_rows> ends{};
     for (int row = 0; row < video_rows; ++row) {
         for (int c = video_columns; c > 0; --c) {
             auto ch = static_cast<uint8_t>(cell_at(video, row * video_columns + c - 1) & 0xFF);
             if (ch != ' ' && ch != 0 && ch != 0xFF) {
                 ends[static_cast<std::size_t>(row)] = c;
-                last_row = row;
+                last_row = std::max(last_row, row);
                 break;
             }
         }
