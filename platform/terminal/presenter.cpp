@@ -70,7 +70,9 @@ void clear_for_repaint(presenter& p, const uint8_t* video, const presenter_caps&
     }
     out += "\x1b[H\x1b[2J";
     p.shown.fill(fill);
-    p.row = p.column = 0;
+    // The terminal's home is the picture's only where the picture fills it.
+    bool home = view_left(p.view) == 0 && view_top(p.view) == 0 && p.view.first_row == 0;
+    p.row = p.column = home ? 0 : -1;
 }
 
 void append_csi(std::string& out, int n, char final) {

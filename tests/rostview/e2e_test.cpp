@@ -8,11 +8,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +140,128 @@ TEST_F(RostviewTerminal, CtrlBreakIgnoredHelpAndTheEmptyClass) {
     step("Escape Escape", "Current Classes");
     term->send_keys("Escape");
     EXPECT_EQ(term->wait_exit(), 0);
+}
+
+// The pane's rows (trailing blanks kept as tmux gives them).
+std::vector<std::string> pane_rows(const std::string& capture) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (std::size_t end; (end = capture.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(capture.substr(start, end - start));
+    return rows;
+}
+
+// The text of a row from `column` (0-based) on, `width` cells of it; a row
+// that ends early is padded with blanks.
+std::string cells_of(const std::string& row, std::size_t column, std::size_t width) {
+    // Columns are characters: the frame's glyphs are several bytes each.
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < column && at < row.size(); ++c) {
+        do
+            ++at;
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80);
+    }
+    std::string text;
+    std::size_t taken = 0;
+    for (; taken < width && at < row.size(); ++taken) {
+        do
+            text += row[at++];
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80);
+    }
+    return text + std::string(width - taken, ' ');
+}
+
+// The window a person opens, at its size: 80 x 24 shows the picture's rows
+// 1-24 (every list row and the key line, all but the frame's bottom edge),
+// a larger one the whole picture centred in the terminal's own colours, and
+// one too small a request to enlarge it, while keys typed are not acted on;
+// the picture comes back when the terminal is large enough.
+TEST_F(RostviewTerminal, PictureAtEachTerminalSize) {
+    ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
+    const std::vector<std::string> picture = pane_rows(term->capture());
+    ASSERT_EQ(picture.size(), 25u) << term->capture();
+    struct row {
+        int width, height;
+    };
+    for (const row size : {row{80, 24}, row{120, 40}, row{81, 26}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        tmux_session sized(command, {}, size.width, size.height);
+        ASSERT_TRUE(sized.wait_for("Highlighted Item 1 of 2")) << sized.capture();
+        const std::vector<std::string> rows = pane_rows(sized.capture());
+        const int top = std::max(0, (size.height - 25) / 2);
+        const auto left = static_cast<std::size_t>(std::max(0, (size.width - 80) / 2));
+        const int shown = std::min(25, size.height);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(size.height));
+        for (int r = 0; r < size.height; ++r) {
+            const bool in_picture = r >= top && r < top + shown;
+            const std::string expected =
+                std::string(left, ' ') + (in_picture ? picture[r - top] : std::string(80, ' ')) +
+                std::string(static_cast<std::size_t>(size.width) - left - 80, ' ');
+            EXPECT_EQ(cells_of(rows[r], 0, static_cast<std::size_t>(size.width)), expected)
+                << "row " << r + 1;
+        }
+        // The surround has no attributes of its own.
+        const std::vector<std::string> coloured = pane_rows(sized.capture(true));
+        if (top > 0) {
+            EXPECT_EQ(coloured[0].find('\x1b'), std::string::npos) << coloured[0];
+        }
+        if (left > 0) {
+            EXPECT_TRUE(coloured[static_cast<std::size_t>(top)].starts_with(std::string(left, ' ')))
+                << coloured[static_cast<std::size_t>(top)];
+        }
+        sized.send_keys("Escape");
+        EXPECT_EQ(sized.wait_exit(), 0);
+        EXPECT_TRUE(sized.terminal_settings_restored());
+    }
+
+    tmux_session small(command, {}, 72, 20);
+    ASSERT_TRUE(small.wait_for("at least 80 x 24 characters")) << small.capture();
+    EXPECT_THAT(small.capture(), HasSubstr("Ctrl-C to leave the program."));
+    small.send_keys("Down");
+    small.send_keys("Escape");
+    EXPECT_FALSE(small.wait_exit(std::chrono::milliseconds(500)).has_value())
+        << "Esc typed unseen ended the program";
+    small.resize(80, 24);
+    ASSERT_TRUE(small.wait_for("Highlighted Item 1 of 2")) << "Down typed unseen moved it:\n"
+                                                           << small.capture();
+    small.resize(60, 30);
+    ASSERT_TRUE(small.wait_for("now 60 x 30")) << small.capture();
+    small.send_keys("C-c");
+    EXPECT_TRUE(small.wait_exit().has_value()) << "Ctrl-C leaves";
+    EXPECT_TRUE(small.terminal_settings_restored());
+}
+
+// On the alternate screen a smaller terminal is asked, once, to become
+// 80 x 25; a terminal that stays as it is (tmux) is not asked again and is
+// not resized at the end. A larger one is never asked.
+TEST_F(RostviewTerminal, SmallerTerminalIsAskedOnceToGrow) {
+    const std::string ask = "\x1b[8;25;80t";
+    struct row {
+        int width, height;
+        std::size_t asked;
+    };
+    for (const row size : {row{80, 24, 1}, row{72, 20, 1}, row{120, 40, 0}, row{80, 25, 0}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        const std::string sent = (tmp.path() / "sent.bin").string();
+        fs::remove(sent);
+        tmux_session sized("sleep 0.3; " + command, {}, size.width, size.height);
+        sized.record_output(sent);
+        const bool fits = size.width >= 80 && size.height >= 24;
+        ASSERT_TRUE(sized.wait_for(fits ? "Highlighted Item 1 of 2" : "Please make"))
+            << sized.capture();
+        sized.send_keys("Escape");
+        if (!fits) sized.send_keys("C-c");
+        EXPECT_TRUE(sized.wait_exit().has_value());
+        std::ifstream in(sent, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::size_t count = 0;
+        for (std::size_t at = bytes.find(ask); at != std::string::npos;
+             at = bytes.find(ask, at + 1))
+            ++count;
+        EXPECT_EQ(count, size.asked);
+        EXPECT_EQ(bytes.find("\x1b[8;" + std::to_string(size.height)), std::string::npos)
+            << "the size it kept is not sent back";
+    }
 }
 
 // The teacher's terminal in front of rostview's tmux, with tmux's mouse
