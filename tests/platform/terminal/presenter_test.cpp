@@ -196,9 +196,9 @@ TEST(Presenter, TerminalCellsToPictureCells) {
         {{80, 24, 1}, 24, 3, true, 25, 3},  {{120, 40}, 8, 21, true, 1, 1},
         {{120, 40}, 32, 100, true, 25, 80}, {{120, 40}, 7, 21, false, 0, 0},
         {{120, 40}, 33, 50, false, 0, 0},   {{120, 40}, 10, 20, false, 0, 0},
-        {{120, 40}, 10, 101, false, 0, 0},  {{81, 26}, 26, 80, true, 25, 80},
-        {{81, 26}, 5, 81, false, 0, 0},     {{72, 20}, 1, 1, false, 0, 0},
-        {{80, 23}, 1, 1, false, 0, 0},
+        {{120, 40}, 10, 101, false, 0, 0},  {{81, 26}, 25, 80, true, 25, 80},
+        {{81, 26}, 26, 1, false, 0, 0},     {{81, 26}, 5, 81, false, 0, 0},
+        {{72, 20}, 1, 1, false, 0, 0},      {{80, 23}, 1, 1, false, 0, 0},
     };
     for (const row& c : cases) {
         SCOPED_TRACE(testing::Message() << c.view.columns << " x " << c.view.rows << " from "
