@@ -338,4 +338,43 @@ TEST_F(RostviewMouse, AltKeysBeepAndStayClicksPickAndOpenAClass) {
     EXPECT_EQ(term->pane_format(modes), "00");
 }
 
+// In a larger terminal clicks land on the centred picture's cells: a click
+// on the third class picks it, one beside the picture hits nothing, and the
+// key line's "[Esc]=Exit" ends the program.
+TEST_F(RostviewMouse, ClicksOnTheCentredPicture) {
+    tmux_session big(command, {}, 120, 40);
+    ASSERT_TRUE(big.wait_for("Highlighted Item 1 of 3")) << big.capture();
+    big.set_option("mouse on");
+    big.set_option("status off");
+    tmux_session big_front(big.attach_command(), {}, 120, 40);
+    ASSERT_TRUE(big_front.wait_for("Current Classes")) << big_front.capture();
+    ASSERT_EQ(big.pane_format("#{pane_width} x #{pane_height}"), "120 x 40");
+    auto click_at = [&](int row, int column) {
+        big_front.send_bytes(left_button(row, column, true));
+        big_front.send_bytes(left_button(row, column, false));
+    };
+    // The picture's top left cell is the terminal's row 8, column 21.
+    click_at(7 + 6, 20 + 20);
+    ASSERT_TRUE(big.wait_for("Highlighted Item 3 of 3")) << big.capture();
+    // Row 4 of the picture, but left of it: no class.
+    click_at(7 + 4, 10);
+    click_at(7 + 4, 105);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_THAT(big.capture(), HasSubstr("Highlighted Item 3 of 3"));
+    click_at(7 + 4, 20 + 20);
+    ASSERT_TRUE(big.wait_for("Highlighted Item 1 of 3")) << big.capture();
+
+    const std::string screen = big.capture();
+    const std::size_t key_line = screen.find("[Esc]=Exit");
+    ASSERT_NE(key_line, std::string::npos);
+    std::size_t line_start = screen.rfind('\n', key_line) + 1;
+    // Columns are characters; the frame's left edge is one of several bytes.
+    const std::string before = screen.substr(line_start, key_line - line_start);
+    int column = 0;
+    for (unsigned char c : before)
+        column += (c & 0xC0) != 0x80;
+    click_at(7 + 24, column + 2);
+    EXPECT_EQ(big.wait_exit(), 0) << big.capture();
+}
+
 } // namespace
