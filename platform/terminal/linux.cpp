@@ -56,7 +56,8 @@ constexpr int cursor_answer_ms = 200;
 linux_terminal term;
 std::atomic<bool> redraw{false};
 std::atomic<bool> size_changed{true};
-bool size_ok = true;
+std::atomic<bool> size_ok{true};
+std::atomic<bool> break_ignored{false};
 
 // What gives the terminal back, prepared in advance for the signal handlers.
 char restore_bytes[96];
@@ -523,6 +524,10 @@ void read_input() {
 void expire_input() {
     std::vector<uint16_t> keys;
     key_decoder_expire(term.decoder, monotonic_ms(), keys);
+    // A lone Esc typed while the request to enlarge shows is dropped too.
+    if (!size_ok) {
+        return;
+    }
     for (uint16_t k : keys) {
         workstation().keys.push_back(k);
     }
@@ -718,6 +723,14 @@ void linux_terminal_resume() {
         linux_terminal_wake();
         errno = saved;
     }
+}
+
+bool linux_terminal_break_leaves() {
+    return break_ignored.load() && term.owned && !size_ok.load();
+}
+
+void linux_terminal_break_ignored() {
+    break_ignored = true;
 }
 
 void linux_terminal_resized() {

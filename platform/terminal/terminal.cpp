@@ -34,6 +34,10 @@ void terminal_flush() {
     backend().present();
 }
 
+void terminal_break_ignored() {
+    linux_terminal_break_ignored();
+}
+
 bool terminal_picture_shown() {
     return backend().picture_shown();
 }

@@ -109,9 +109,9 @@ class XTerminal : public ::testing::TestWithParam<x_session> {
         tmp.mkdir("tree/b");
         tmp.mkdir("work");
         tmp.write("drives", "H: " + tmp.str() + "/work\n");
-        const std::string settings = "NW_VOLUMES=" +
-                                     shell_quote("SYS=" + tmp.str() + "/sys:TV=" + tmp.str()) +
-                                     " NW_DRIVES=" + shell_quote(tmp.str() + "/drives");
+        const std::string settings =
+            "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys:TV=" + tmp.str()) +
+            " NW_DRIVES=" + shell_quote(tmp.str() + "/drives");
         const std::string args = program == "rostview" ? " T1" : " /A /D=TV:tree";
         return "cd " + shell_quote(tmp.str() + "/work") + " && " + settings + " " +
                shell_quote(testing_support::built_program(program)) + args;

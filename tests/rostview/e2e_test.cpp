@@ -226,8 +226,10 @@ TEST_F(RostviewTerminal, PictureAtEachTerminalSize) {
                                                            << small.capture();
     small.resize(60, 30);
     ASSERT_TRUE(small.wait_for("now 60 x 30")) << small.capture();
+    // Elsewhere rostview never acts on Ctrl-C; under the request it leaves,
+    // as an interrupt ends a command.
     small.send_keys("C-c");
-    EXPECT_TRUE(small.wait_exit().has_value()) << "Ctrl-C leaves";
+    EXPECT_EQ(small.wait_exit(), 128 + 2) << "Ctrl-C leaves";
     EXPECT_TRUE(small.terminal_settings_restored());
 }
 
@@ -249,8 +251,7 @@ TEST_F(RostviewTerminal, SmallerTerminalIsAskedOnceToGrow) {
         const bool fits = size.width >= 80 && size.height >= 24;
         ASSERT_TRUE(sized.wait_for(fits ? "Highlighted Item 1 of 2" : "Please make"))
             << sized.capture();
-        sized.send_keys("Escape");
-        if (!fits) sized.send_keys("C-c");
+        sized.send_keys(fits ? "Escape" : "C-c");
         EXPECT_TRUE(sized.wait_exit().has_value());
         std::ifstream in(sent, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});

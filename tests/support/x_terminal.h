@@ -55,12 +55,12 @@ inline std::string x_terminal_unavailable(x_terminal_kind kind) {
 // tools are missing.
 #define KVX_REQUIRE_X_TERMINAL(kind)                                                               \
     do {                                                                                           \
-        const std::string lacking_ = testing_support::x_terminal_unavailable(kind);               \
+        const std::string lacking_ = testing_support::x_terminal_unavailable(kind);                \
         if (!lacking_.empty()) {                                                                   \
             if (std::getenv("CI")) {                                                               \
-                FAIL() << "CI is set, but this machine lacks" << lacking_;                        \
+                FAIL() << "CI is set, but this machine lacks" << lacking_;                         \
             }                                                                                      \
-            GTEST_SKIP() << "no X terminal to run in: this machine lacks" << lacking_;            \
+            GTEST_SKIP() << "no X terminal to run in: this machine lacks" << lacking_;             \
         }                                                                                          \
     } while (false)
 
@@ -93,10 +93,11 @@ class background_group {
     ~background_group() {
         if (pid_ > 0) {
             const std::string group = std::to_string(pid_);
-            shell_output("kill -TERM -" + group + " 2>/dev/null; for i in 1 2 3 4 5 6 7 8 9 10;"
+            shell_output("kill -TERM -" + group +
+                         " 2>/dev/null; for i in 1 2 3 4 5 6 7 8 9 10;"
                          " do kill -0 -" +
-                         group + " 2>/dev/null || exit 0; sleep 0.1; done; kill -KILL -" +
-                         group + " 2>/dev/null");
+                         group + " 2>/dev/null || exit 0; sleep 0.1; done; kill -KILL -" + group +
+                         " 2>/dev/null");
         }
     }
 
@@ -146,17 +147,18 @@ class x_terminal {
         }
         // After the program, the size is noted again every 100 ms: a
         // terminal asked to change its size does so a moment later.
-        const std::string wrapper =
-            "stty size > " + dir + "/size.before; " + settings + command + "; echo $? > " + dir +
-            "/status.tmp; stty size > " + dir + "/size.after; mv " + dir + "/status.tmp " + dir +
-            "/status; while sleep 0.1; do stty size > " + dir + "/size.tmp; mv " + dir +
-            "/size.tmp " + dir + "/size.now; done";
+        const std::string wrapper = "stty size > " + dir + "/size.before; " + settings + command +
+                                    "; echo $? > " + dir + "/status.tmp; stty size > " + dir +
+                                    "/size.after; mv " + dir + "/status.tmp " + dir +
+                                    "/status; while sleep 0.1; do stty size > " + dir +
+                                    "/size.tmp; mv " + dir + "/size.tmp " + dir + "/size.now; done";
         files_.write("wrapper.sh", wrapper + "\n");
         const std::string script = shell_quote(dir + "/wrapper.sh");
         // A UTF-8 locale for the terminal itself, as a desktop gives it.
         std::string start = "DISPLAY=" + display.name() + " LANG=C.UTF-8 LC_ALL=C.UTF-8 ";
         if (kind == x_terminal_kind::xterm) {
-            start += "exec xterm -xrm " + shell_quote("XTerm*printFileImmediate: " + dir + "/dump") +
+            start += "exec xterm -xrm " +
+                     shell_quote("XTerm*printFileImmediate: " + dir + "/dump") +
                      " -xrm 'XTerm*printOptsImmediate: 1' -xrm " +
                      shell_quote("XTerm*VT100.translations: #override Ctrl Shift<Key>F12: "
                                  "print-immediate()") +
@@ -176,9 +178,9 @@ class x_terminal {
 
     // The terminal's X window, empty while there is none.
     std::string window() const {
-        std::string id = display_.run(std::string("xdotool search --onlyvisible --classname ") +
-                                      (kind_ == x_terminal_kind::xterm ? "xterm" : "xfce4-terminal") +
-                                      " | head -n 1");
+        std::string id = display_.run(
+            std::string("xdotool search --onlyvisible --classname ") +
+            (kind_ == x_terminal_kind::xterm ? "xterm" : "xfce4-terminal") + " | head -n 1");
         while (!id.empty() && id.back() == '\n') {
             id.pop_back();
         }
