@@ -213,6 +213,35 @@ TEST(Presenter, TerminalCellsToPictureCells) {
     }
 }
 
+// A program that ends on a terminal too small for its picture leaves the
+// picture's text as plain lines: without trailing blanks or attributes, in
+// glyphs of the locale, down to the last row that holds text or to the row
+// above the cursor, whichever is lower, so that what follows comes after it.
+TEST(Presenter, PictureAsPlainLinesAtTheEnd) {
+    struct row {
+        const char* name;
+        uint8_t cursor_row;
+        bool utf8;
+        std::string expected;
+    } const cases[] = {
+        {"cursor below the text", 5, false, "Heading\r\n\r\n  counts: 3 +\r\n\r\n\r\n"},
+        {"cursor on the text", 1, false, "Heading\r\n\r\n  counts: 3 +\r\n"},
+        {"box glyph in UTF-8", 0, true, "Heading\r\n\r\n  counts: 3 \u2554\r\n"},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen s;
+        s.put(1, 1, "Heading", 0x1F);
+        s.put(3, 3, "counts: 3", 0x07);
+        s.put(3, 13, "\xC9", 0x4E);
+        presenter_caps caps;
+        caps.utf8 = c.utf8;
+        std::string out;
+        present_as_text(s.cells.data(), {c.cursor_row, 0, 6, 7}, caps, out);
+        EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J" + c.expected + "\x1b[?25h");
+    }
+}
+
 // On 24 rows the picture's bottom row is shown instead of its top one only
 // while the cursor is shown there.
 TEST(Presenter, TwentyFourRowsFollowTheCursor) {
