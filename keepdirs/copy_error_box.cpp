@@ -97,6 +97,12 @@ void show_copy_error_box(keepdirs_console& con) {
         return;
     }
     vid_set_cursor(error_row, 1);
+    // Nobody could read the box nor answer it: its text stays with the
+    // heading and counters, which end as plain lines in the terminal.
+    if (!vid_picture_shown()) {
+        vid_put_string(copy_error_plain_text());
+        return;
+    }
     vid_clear_screen();
     vid_hide_cursor();
     std::unique_ptr<std::uint8_t[]> save(new (std::nothrow) std::uint8_t[box_save_area_bytes]);

@@ -22,7 +22,9 @@ std::string copy_error_plain_text();
 // "$BPress [Esc] to continue.$B" in an error-style box and reads keys until
 // Esc (character code, or scan code of an extended key, 1Bh); every other
 // key sounds 300 Hz for 9 ticks. Then the screen under the box comes back and
-// the cursor is shown. Without memory for the save area it writes "Memory
+// the cursor is shown. Where the terminal cannot show the screen, the
+// message is written as plain lines from row 9 instead and nothing waits.
+// Without memory for the save area it writes "Memory
 // Error" at the cursor instead. Plain form: the message's text becomes the
 // walk's error text; nothing waits.
 void show_copy_error_box(keepdirs_console& con);

@@ -8,6 +8,7 @@
 #include "platform/dos/file.h"
 #include "platform/machine/interrupts.h"
 #include "platform/machine/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 #include <array>
 
@@ -65,6 +66,11 @@ bool exit_steps_running() {
 }
 
 void wait_for_any_key() {
+    // A terminal too small to show the message cannot have it answered
+    // either: the program ends, and its text stays behind as plain lines.
+    if (!terminal_picture_shown()) {
+        return;
+    }
     uint16_t key = 0;
     while (bios_key_status(key)) {
         bios_key_read();

@@ -20,7 +20,8 @@ void normal_exit_steps();
 bool exit_steps_running();
 
 // Empties the keyboard buffer and waits for one key, read directly from the
-// BIOS (no brk_check).
+// BIOS (no brk_check). Where the terminal is too small to show the screen,
+// nothing waits.
 void wait_for_any_key();
 
 // The queue of five texts: a sixth is dropped. Writing it goes through the

@@ -2,6 +2,7 @@
 
 #include "lib/runtime/fatal.h"
 #include "platform/machine/interrupts.h"
+#include "platform/terminal/terminal.h"
 
 #include <csignal>
 
@@ -63,4 +64,6 @@ void brk_check() {
 
 void brk_ignore() {
     break_ignored = true;
+    // Then only the request to enlarge a small terminal can be left with Ctrl-C.
+    terminal_break_ignored();
 }

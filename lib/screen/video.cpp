@@ -3,6 +3,7 @@
 #include "lib/screen/breaks.h"
 #include "lib/screen/screen.h"
 #include "platform/machine/video.h"
+#include "platform/terminal/terminal.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ void vid_hide_cursor() {
 void vid_show_cursor() {
     cursor_info c = bios_get_cursor();
     bios_set_cursor_type(c.start_line & 0x1F, c.end_line & 0x1F);
+}
+
+bool vid_picture_shown() {
+    return terminal_picture_shown();
 }
 
 int vid_put_char(uint8_t c) {

@@ -28,6 +28,10 @@ void vid_set_cursor_shape(uint8_t start, uint8_t end);
 void vid_hide_cursor();
 void vid_show_cursor();
 
+// Whether the person at the terminal can see the screen: false while the
+// terminal is too small for it and asks to be made larger.
+bool vid_picture_shown();
+
 // brk_check, then writes c at the cursor in the current attribute and
 // advances like the BIOS teletype (line feed as carriage return and line
 // feed; backspace, carriage return and bell only act). Returns c.

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -28,7 +29,14 @@ void reraise(int sig) {
     raise(sig);
 }
 
-void on_interrupt(int) {
+void on_interrupt(int sig) {
+    // The terminal given back, the status of an interrupted command; an
+    // exit rather than the signal, so that a script that ran the program
+    // goes on.
+    if (linux_terminal_break_leaves()) {
+        linux_terminal_emergency_restore();
+        _exit(128 + sig);
+    }
     deliver_break();
     linux_terminal_wake();
 }

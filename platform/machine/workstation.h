@@ -69,6 +69,9 @@ struct terminal_backend {
     void (*speaker)(bool on, uint16_t divisor);
     // The teletype bell.
     void (*bell)();
+    // Whether the terminal shows the picture (false: it is too small and
+    // shows a request to enlarge it instead).
+    bool (*picture_shown)();
     // Gives the terminal back.
     void (*restore)();
 };

@@ -48,6 +48,10 @@ struct linux_terminal {
 
     bool protocol_asked = false;    // the progressive keyboard protocol asked after
     bool keyboard_protocol = false; // its first level on for the run
+    // The alternate screen asked a smaller terminal to become 80 x 25; its
+    // size before, given back at the end.
+    bool asked_resize = false;
+    winsize size_before{};
 };
 
 // How long the terminal has to tell where its cursor stands.
@@ -56,7 +60,8 @@ constexpr int cursor_answer_ms = 200;
 linux_terminal term;
 std::atomic<bool> redraw{false};
 std::atomic<bool> size_changed{true};
-bool size_ok = true;
+std::atomic<bool> size_ok{true};
+std::atomic<bool> break_ignored{false};
 
 // What gives the terminal back, prepared in advance for the signal handlers.
 char restore_bytes[128];
@@ -68,6 +73,8 @@ std::size_t enter_length = 0;
 char shape_reset_bytes[32];
 std::size_t shape_reset_length = 0;
 std::atomic<bool> shape_changed{false};
+char size_back_bytes[24];
+std::size_t size_back_length = 0;
 
 void write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
@@ -178,6 +185,14 @@ void prepare_sequences() {
         }
         restore += "\x1b[?1049l";
         enter = "\x1b[?1049h" + enter;
+        if (term.asked_resize) {
+            // Asked again after a suspend, whose restore gave the old size back.
+            enter += "\x1b[8;25;80t";
+            std::string back = "\x1b[8;" + std::to_string(term.size_before.ws_row) + ";" +
+                               std::to_string(term.size_before.ws_col) + "t";
+            size_back_length = std::min(back.size(), sizeof size_back_bytes);
+            std::memcpy(size_back_bytes, back.data(), size_back_length);
+        }
     }
     restore_length = std::min(restore.size(), sizeof restore_bytes);
     std::memcpy(restore_bytes, restore.data(), restore_length);
@@ -262,10 +277,24 @@ void feed_keys(std::string_view bytes) {
     std::vector<mouse_input> mouse;
     key_decoder_feed(term.decoder, bytes, monotonic_ms(), keys, mouse);
     raise_signal_keys(keys, mouse);
-    // A click on the request to enlarge the terminal hits nothing.
+    // Keys typed and clicks made while the terminal shows the request to
+    // enlarge it would act unseen: they are dropped (Ctrl-C is a signal and
+    // still breaks).
     if (!size_ok) {
-        mouse.clear();
+        return;
     }
+    // Clicks on the terminal's cells become clicks on the picture's; those
+    // beside it hit nothing.
+    std::erase_if(mouse, [](mouse_input& m) {
+        int row = m.event.row;
+        int column = m.event.column;
+        if (!view_cell_at(term.picture.view, row, column)) {
+            return true;
+        }
+        m.event.row = static_cast<uint16_t>(row);
+        m.event.column = static_cast<uint16_t>(column);
+        return false;
+    });
     queue_terminal_input(keys, mouse);
 }
 
@@ -324,7 +353,8 @@ void ask_shell_rows() {
     feed_keys(typed);
     term.unanswered_ms = at ? -1 : monotonic_ms();
     winsize size{};
-    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows;
+    bool rows_25 = ioctl(term.fd, TIOCGWINSZ, &size) == 0 && size.ws_row == video_rows &&
+                   size.ws_col == video_columns;
     term.picture.rows_agree =
         at && rows_25 && at->row == term.picture.row && at->column == term.picture.column;
 }
@@ -357,6 +387,40 @@ void try_repeats() {
     term.caps.repeat_utf8 = wide;
 }
 
+// A blank picture on the same terminal.
+void fresh_picture() {
+    const presenter_view view = term.picture.view;
+    term.picture = presenter{};
+    term.picture.view = view;
+}
+
+// The alternate screen on a terminal smaller than 80 x 25 asks it, once, to
+// become 80 x 25 (XTWINOPS 8, which several X terminals honour); whatever it
+// does, the picture adapts when its size changes. The normal screen is the
+// user's shell and never resizes the window.
+void ask_for_full_size() {
+    if (term.kind != screen_kind::alternate || term.asked_resize) {
+        return;
+    }
+    winsize size{};
+    if (ioctl(term.fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+        (size.ws_col >= video_columns && size.ws_row >= video_rows)) {
+        return;
+    }
+    term.asked_resize = true;
+    term.size_before = size;
+}
+
+// The size the terminal had before it was asked to grow, given back where it
+// still has the size asked for (a size the user chose since stays).
+void give_size_back() {
+    winsize size{};
+    if (term.asked_resize && ioctl(term.fd, TIOCGWINSZ, &size) == 0 &&
+        size.ws_col == video_columns && size.ws_row == video_rows) {
+        write_all(term.fd, size_back_bytes, size_back_length);
+    }
+}
+
 // Takes the terminal over: the chosen screen and a blank picture, with raw
 // input; the first time on the normal screen, the user's lines as they stand
 // and the input left to the user.
@@ -385,13 +449,14 @@ bool take_over() {
     term.caps.default_07 = term.kind == screen_kind::normal;
     term.caps.terminal = entry_of_term().features;
     term.caps.lines = term.caps.utf8 ? line_drawing{} : entry_of_term().lines;
+    ask_for_full_size();
     prepare_sequences();
     bool shell = term.kind == screen_kind::normal && !term.taken_before;
     if (!shell) {
         take_input();
     }
     try_repeats();
-    term.picture = presenter{};
+    fresh_picture();
     if (shell) {
         start_on_shell_screen();
     }
@@ -420,11 +485,10 @@ void check_size() {
     }
     winsize ws{};
     if (ioctl(term.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        bool ok = ws.ws_col >= video_columns && ws.ws_row >= video_rows;
-        if (ok && !size_ok) {
-            term.picture.valid = false;
-        }
-        size_ok = ok;
+        presenter_view& view = term.picture.view;
+        view.columns = ws.ws_col;
+        view.rows = ws.ws_row;
+        size_ok = view_fits(view);
     }
 }
 
@@ -453,7 +517,7 @@ bool present_on_shell_screen() {
     send_teletype_text(out);
     write_all(term.fd, out.data(), out.size());
     if (!ws.shell_screen) {
-        term.picture = presenter{};
+        fresh_picture();
         take_input();
         return false;
     }
@@ -560,6 +624,10 @@ void read_input() {
 void expire_input() {
     std::vector<uint16_t> keys;
     key_decoder_expire(term.decoder, monotonic_ms(), keys);
+    // A lone Esc typed while the request to enlarge shows is dropped too.
+    if (!size_ok) {
+        return;
+    }
     for (uint16_t k : keys) {
         workstation().keys.push_back(k);
     }
@@ -658,10 +726,20 @@ void restore() {
     if (term.kind == screen_kind::normal) {
         const workstation_state& ws = workstation();
         std::string out;
-        present_final_cursor(
-            term.picture, {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end}, out);
+        if (size_ok || term.picture.shell) {
+            present_final_cursor(term.picture,
+                                 {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
+                                 out);
+        } else {
+            // The terminal showed only the request to enlarge it: the
+            // program's output stays as plain text in its place.
+            present_as_text(ws.video.data(),
+                            {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
+                            term.caps, out);
+        }
         write_all(term.fd, out.data(), out.size());
     }
+    give_size_back();
     write_restore();
     if (term.raw) {
         tcsetattr(term.fd, TCSADRAIN, &term.original);
@@ -672,8 +750,18 @@ void restore() {
     term.raw = false;
 }
 
-const terminal_backend real_backend{screen_used, present_now, touched, fetch_keys, read_clock,
-                                    idle,        speaker,     ring,    restore};
+// Whether the terminal can show the picture now: false while it shows the
+// request to enlarge it.
+bool picture_shown() {
+    if (!take_over()) {
+        return true;
+    }
+    check_size();
+    return size_ok;
+}
+
+const terminal_backend real_backend{screen_used, present_now, touched, fetch_keys,    read_clock,
+                                    idle,        speaker,     ring,    picture_shown, restore};
 
 } // namespace
 
@@ -707,6 +795,7 @@ void linux_terminal_set_kind(screen_kind kind) {
 
 void linux_terminal_emergency_restore() {
     if (term.owned) {
+        give_size_back();
         write_restore();
     }
     if (term.raw) {
@@ -734,6 +823,14 @@ void linux_terminal_resume() {
         linux_terminal_wake();
         errno = saved;
     }
+}
+
+bool linux_terminal_break_leaves() {
+    return break_ignored.load() && term.owned && !size_ok.load();
+}
+
+void linux_terminal_break_ignored() {
+    break_ignored = true;
 }
 
 void linux_terminal_resized() {

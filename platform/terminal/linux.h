@@ -22,3 +22,9 @@ void linux_terminal_emergency_restore(); // gives the terminal back as found
 void linux_terminal_wake();              // ends a key wait or an idle early
 void linux_terminal_resume();            // after a suspend: raw mode again, redraw
 void linux_terminal_resized();           // the terminal's size changed
+// Ctrl-C typed: true where it ends the program (the request to enlarge the
+// terminal shows and the program never acts on Ctrl-Break).
+bool linux_terminal_break_leaves();
+
+// The program never acts on Ctrl-Break.
+void linux_terminal_break_ignored();

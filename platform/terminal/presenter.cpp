@@ -61,7 +61,8 @@ void clear_for_repaint(presenter& p, const uint8_t* video, const presenter_caps&
     }
     uint32_t fill = unknown_cell;
     p.attribute = -1;
-    if (best >= 0) {
+    // Around a centred picture the terminal keeps its own colours.
+    if (best >= 0 && view_exact(p.view)) {
         set_attribute(p, static_cast<uint8_t>(best), caps, out);
         fill = static_cast<uint32_t>(best << 8 | ' ');
     } else {
@@ -69,7 +70,9 @@ void clear_for_repaint(presenter& p, const uint8_t* video, const presenter_caps&
     }
     out += "\x1b[H\x1b[2J";
     p.shown.fill(fill);
-    p.row = p.column = 0;
+    // The terminal's home is the picture's only where the picture fills it.
+    bool home = view_left(p.view) == 0 && view_top(p.view) == 0 && p.view.first_row == 0;
+    p.row = p.column = home ? 0 : -1;
 }
 
 void append_csi(std::string& out, int n, char final) {
@@ -180,7 +183,8 @@ bool erase_run(presenter& p, const uint8_t* video, int row, int column, int leng
     if (!blank(cell) || !erase_gives(attribute, caps)) {
         return false;
     }
-    bool to_end = column + length == video_columns && caps.terminal.erase_line && changed > 2;
+    bool to_end = column + length == video_columns && caps.terminal.erase_line && changed > 2 &&
+                  p.view.columns == video_columns;
     if (!to_end && (changed < shortest_erase || !caps.terminal.erase_chars)) {
         return false;
     }
@@ -225,6 +229,9 @@ bool repeat_run(presenter& p, const uint8_t* video, int row, int column, int len
 
 void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps& caps,
               std::string& out) {
+    if (!view_shows_row(p.view, row)) {
+        return;
+    }
     const uint32_t* shown = row_of(p, row);
     for (int c = 0; c < video_columns;) {
         uint16_t cell = cell_at(video, row * video_columns + c);
@@ -252,7 +259,7 @@ void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps&
 // already), so only a visible one needs sending.
 void present_cursor(presenter& p, const cursor_info& cursor, const presenter_caps& caps,
                     std::string& out) {
-    bool hidden = cursor_hidden(cursor);
+    bool hidden = cursor_hidden(cursor) || !view_shows_row(p.view, cursor.row);
     int shape = cursor_shape(cursor);
     if (!hidden) {
         int row = cursor.row;
@@ -274,7 +281,7 @@ void present_cursor(presenter& p, const cursor_info& cursor, const presenter_cap
 
 // Whether the cursor shown is not `cursor`: placed, shown or hidden, or shaped otherwise.
 bool cursor_changed(const presenter& p, const cursor_info& cursor, const presenter_caps& caps) {
-    bool hidden = cursor_hidden(cursor);
+    bool hidden = cursor_hidden(cursor) || !view_shows_row(p.view, cursor.row);
     return !p.cursor_known || hidden == p.cursor_visible ||
            (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
                         (caps.cursor_shapes && p.cursor_shape != cursor_shape(cursor))));
@@ -399,6 +406,15 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     if (!rules.draws_in_place) {
         return;
     }
+    if (p.view.rows == video_rows - 1) {
+        p.view.first_row = view_first_row(p.view, cursor);
+    } else {
+        p.view.first_row = 0;
+    }
+    if (p.view != p.drawn_view) {
+        p.valid = false;
+        p.drawn_view = p.view;
+    }
     bool repaint = !p.valid;
     if (repaint) {
         p.attribute = -1;
@@ -414,7 +430,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     std::size_t cells_begin = out.size();
     if (repaint) {
         clear_for_repaint(p, video, caps, out);
-    } else if (rules.scrolls) {
+    } else if (rules.scrolls && view_exact(p.view)) {
         for (const video_scroll& s : scrolls) {
             apply_scroll(p, s, caps, out);
         }
@@ -434,7 +450,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
 
 bool present_frame_pending(const presenter& p, const uint8_t* video, const cursor_info& cursor,
                            const presenter_caps& caps) {
-    if (!p.valid) {
+    if (!p.valid || p.view != p.drawn_view) {
         return true;
     }
     for (int i = 0; i < screen_cells; ++i) {
@@ -445,11 +461,55 @@ bool present_frame_pending(const presenter& p, const uint8_t* video, const curso
     return cursor_changed(p, cursor, caps);
 }
 
+int view_first_row(const presenter_view& v, const cursor_info& cursor) {
+    bool on_last_row = !cursor_hidden(cursor) && cursor.row == video_rows - 1;
+    return v.rows == video_rows - 1 && on_last_row ? 1 : 0;
+}
+
+bool view_cell_at(const presenter_view& v, int& row, int& column) {
+    int r = row - 1 - view_top(v) + v.first_row;
+    int c = column - 1 - view_left(v);
+    if (!view_fits(v) || c < 0 || c >= video_columns || !view_shows_row(v, r)) {
+        return false;
+    }
+    row = r + 1;
+    column = c + 1;
+    return true;
+}
+
+std::string enlarge_request_text(int columns, int rows) {
+    const std::string words = "Please make the terminal at least 80 x 24 characters (it is now " +
+                              std::to_string(columns) + " x " + std::to_string(rows) +
+                              "). Press Ctrl-C to leave the program.";
+    // Word by word into lines of the terminal's width.
+    std::string text;
+    std::size_t line = 0;
+    std::size_t start = 0;
+    while (start < words.size()) {
+        std::size_t end = words.find(' ', start);
+        end = end == std::string::npos ? words.size() : end;
+        std::size_t length = end - start;
+        if (line > 0 && line + 1 + length > static_cast<std::size_t>(columns)) {
+            text += "\r\n";
+            line = 0;
+        } else if (line > 0) {
+            text += ' ';
+            ++line;
+        }
+        text.append(words, start, length);
+        line += length;
+        start = end + 1;
+    }
+    return text;
+}
+
 void present_enlarge_request(presenter& p, std::string& out) {
-    if (p.asked_to_enlarge) {
+    if (p.asked_to_enlarge && p.drawn_view == p.view) {
         return;
     }
-    out += "\x1b[0m\x1b[H\x1b[2J\x1b[?25lPlease make the terminal at least 80 x 25 characters.";
+    out += "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+    out += enlarge_request_text(p.view.columns, p.view.rows);
+    p.drawn_view = p.view;
     p.valid = false;
     p.attribute = -1;
     p.row = p.column = -1;

@@ -79,9 +79,10 @@ std::optional<std::string> cursor_right(int n, const presenter_caps& caps) {
     return s;
 }
 
-// Along the cursor's row, from column `from` to `to`.
+// Along the cursor's row, from column `from` to `to`; the picture's column 0
+// stands `left` columns right of the terminal's first.
 std::optional<std::string> along_row(int from, int to, const uint32_t* row_cells, int attribute,
-                                     const presenter_caps& caps) {
+                                     int left, const presenter_caps& caps) {
     std::optional<std::string> best;
     auto consider = [&best](std::optional<std::string> s) {
         if (s && (!best || s->size() < best->size())) {
@@ -109,8 +110,8 @@ std::optional<std::string> along_row(int from, int to, const uint32_t* row_cells
     } else {
         consider(std::string());
     }
-    if (to < from || to > 0) {
-        if (std::optional<std::string> right = cursor_right(to, caps)) {
+    if (to < from || to + left > 0) {
+        if (std::optional<std::string> right = cursor_right(to + left, caps)) {
             consider("\r" + *right);
         }
     }
@@ -176,13 +177,16 @@ void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
     if (p.row == row && p.column == column) {
         return;
     }
+    const int left = view_left(p.view);
+    const int terminal_row = row - p.view.first_row + view_top(p.view);
+    const int terminal_column = column + left;
     std::string best = "\x1b[";
-    if (row > 0 || column > 0) {
-        append_number(best, row + 1);
+    if (terminal_row > 0 || terminal_column > 0) {
+        append_number(best, terminal_row + 1);
     }
-    if (column > 0) {
+    if (terminal_column > 0) {
         best += ';';
-        append_number(best, column + 1);
+        append_number(best, terminal_column + 1);
     }
     best += 'H';
     auto consider = [&best](const std::optional<std::string>& s) {
@@ -190,10 +194,11 @@ void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
             best = *s;
         }
     };
-    if (p.column == video_columns) {
+    if (p.column == video_columns && left == 0) {
         // Waiting to wrap: a carriage return first.
         if (p.row == row) {
-            if (std::optional<std::string> h = along_row(0, column, row_cells, p.attribute, caps)) {
+            if (std::optional<std::string> h =
+                    along_row(0, column, row_cells, p.attribute, left, caps)) {
                 consider("\r" + *h);
             }
         } else if (p.row >= 0 && row > p.row && row - p.row <= most_steps) {
@@ -206,7 +211,7 @@ void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
             }
         }
     } else if (p.row == row) {
-        consider(along_row(p.column, column, row_cells, p.attribute, caps));
+        consider(along_row(p.column, column, row_cells, p.attribute, left, caps));
     } else if (p.row >= 0 && row > p.row && row - p.row <= most_steps) {
         std::size_t down = static_cast<std::size_t>(row - p.row);
         std::string lines;
@@ -214,14 +219,14 @@ void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
             lines += "\x1b"
                      "D";
         }
-        if (std::optional<std::string> h = along_row(p.column, column, nullptr, -1, caps)) {
+        if (std::optional<std::string> h = along_row(p.column, column, nullptr, -1, left, caps)) {
             consider(lines + *h);
         }
         std::string returns;
         for (std::size_t i = 0; i < down; ++i) {
             returns += "\r\n";
         }
-        if (std::optional<std::string> h = cursor_right(column, caps)) {
+        if (std::optional<std::string> h = cursor_right(column + left, caps)) {
             consider(returns + *h);
         }
     }

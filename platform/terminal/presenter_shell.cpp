@@ -3,6 +3,7 @@
 #include "platform/terminal/presenter_moves.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -28,7 +29,9 @@ void teletype_down(presenter& p, const presenter_caps& caps, std::string& out) {
 
 void present_shell_start(presenter& p, const uint8_t* video, const cursor_info& cursor,
                          bool rows_agree) {
+    const presenter_view view = p.view;
     p = presenter{};
+    p.view = p.drawn_view = view;
     for (int i = 0; i < video_rows * video_columns; ++i) {
         p.shown[static_cast<std::size_t>(i)] = cell_at(video, i);
     }
@@ -81,6 +84,39 @@ void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& 
         return;
     }
     int row = std::min<int>(cursor.row, video_rows - 1);
+    if (!view_shows_row(p.view, row)) {
+        return;
+    }
     move_to(p, row, std::min<int>(cursor.column, video_columns - 1), nullptr, presenter_caps{},
             out);
+    // Beside a centred picture, what follows starts at the terminal's left edge.
+    if (view_left(p.view) > 0) {
+        out += '\r';
+    }
+}
+
+void present_as_text(const uint8_t* video, const cursor_info& cursor, const presenter_caps& caps,
+                     std::string& out) {
+    // What follows comes on the cursor's row, as after the picture.
+    int last_row = std::min<int>(cursor.row, video_rows) - 1;
+    std::array<int, video_rows> ends{};
+    for (int row = 0; row < video_rows; ++row) {
+        for (int c = video_columns; c > 0; --c) {
+            auto ch = static_cast<uint8_t>(cell_at(video, row * video_columns + c - 1) & 0xFF);
+            if (ch != ' ' && ch != 0 && ch != 0xFF) {
+                ends[static_cast<std::size_t>(row)] = c;
+                last_row = std::max(last_row, row);
+                break;
+            }
+        }
+    }
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    for (int row = 0; row <= last_row; ++row) {
+        for (int c = 0; c < ends[static_cast<std::size_t>(row)]; ++c) {
+            append_glyph(out, static_cast<uint8_t>(cell_at(video, row * video_columns + c) & 0xFF),
+                         caps.utf8);
+        }
+        out += "\r\n";
+    }
+    out += "\x1b[?25h";
 }

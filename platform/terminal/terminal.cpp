@@ -34,6 +34,14 @@ void terminal_flush() {
     backend().present();
 }
 
+void terminal_break_ignored() {
+    linux_terminal_break_ignored();
+}
+
+bool terminal_picture_shown() {
+    return backend().picture_shown();
+}
+
 void terminal_restore() {
     backend().restore();
 }

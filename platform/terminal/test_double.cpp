@@ -34,6 +34,7 @@ struct double_state {
     uint32_t speaker_since = 0;
     bool print_at_exit = false;
     bool exit_hook_registered = false;
+    bool picture_hidden = false;
 };
 
 double_state& dbl() {
@@ -144,12 +145,17 @@ void d_bell() {
     dbl().tones.push_back({1193180u / 1331u, bios_beep_ticks});
 }
 
+bool d_picture_shown() {
+    return !dbl().picture_hidden;
+}
+
 void d_restore() {
     print_screen();
 }
 
-const terminal_backend double_backend{d_present, d_present, d_touched, d_fetch_keys, d_read_clock,
-                                      d_idle,    d_speaker, d_bell,    d_restore};
+const terminal_backend double_backend{d_present,       d_present, d_touched, d_fetch_keys,
+                                      d_read_clock,    d_idle,    d_speaker, d_bell,
+                                      d_picture_shown, d_restore};
 
 const uint8_t* cell(int row, int column) {
     return &workstation()
@@ -173,6 +179,7 @@ void test_double_install(const test_double_options& options) {
     d.tones.clear();
     d.speaker = false;
     d.print_at_exit = false;
+    d.picture_hidden = options.picture_hidden;
     use_backend(double_backend, options.monochrome);
     workstation().functionality_info = options.functionality_info;
 }

@@ -17,6 +17,7 @@ struct test_double_options {
     bool monochrome = false;        // the monochrome adapter: video mode 7, B000h
     uint32_t start_ticks = 655360;  // BIOS ticks since midnight (10:00)
     bool functionality_info = true; // false: an older BIOS without 10h/1Bh
+    bool picture_hidden = false;    // the terminal is too small to show the picture
 };
 
 // Replaces the terminal with the virtual one and resets it: blank screen in

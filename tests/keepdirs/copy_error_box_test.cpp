@@ -36,6 +36,29 @@ TEST_F(KeepdirsCopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
     EXPECT_FALSE(exists("missing"));
 }
 
+// A terminal too small for the screen shows a request to enlarge it: the
+// box could be neither read nor answered, so its text is written below the
+// counters and nothing waits.
+TEST_F(KeepdirsCopyErrorBox, UnseenBoxIsWrittenAsTextWithoutAKeyWait) {
+    test_double_install({.picture_hidden = true});
+    bool waited = false;
+    test_double_on_key_wait([&] {
+        waited = true;
+        test_double_push_key(0x011B);
+    });
+
+    EXPECT_EQ(run({"/A", "/D=TV:missing"}), 1);
+
+    EXPECT_FALSE(waited);
+    EXPECT_TRUE(test_double_tones().empty());
+    EXPECT_EQ(test_double_row(1).substr(0, 27), "Creating zero byte files to");
+    EXPECT_EQ(test_double_row(9).substr(0, 8), "Error ! ");
+    const std::string text = test_double_text();
+    EXPECT_THAT(text, HasSubstr("with 'VolInfo'"));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("Press [Esc]")));
+    EXPECT_FALSE(exists("missing"));
+}
+
 TEST(KeepdirsCopyErrorBoxAreas, WithoutMemory) {
     struct row {
         const char* name;

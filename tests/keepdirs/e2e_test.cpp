@@ -39,8 +39,8 @@ using testing_support::tmux_session;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The 25 rows of the pane, trailing blanks removed.
-std::vector<std::string> rows_of(const std::string& capture) {
+// The rows of the pane (25 unless told), trailing blanks removed.
+std::vector<std::string> rows_of(const std::string& capture, std::size_t height = 25) {
     std::vector<std::string> rows;
     std::istringstream in(capture);
     for (std::string line; std::getline(in, line);) {
@@ -48,7 +48,7 @@ std::vector<std::string> rows_of(const std::string& capture) {
             line.pop_back();
         rows.push_back(line);
     }
-    rows.resize(25);
+    rows.resize(height);
     return rows;
 }
 
@@ -64,16 +64,19 @@ class KeepdirsTerminal : public ::testing::Test {
 
     // As a user runs it at a prompt: the shell first prints `before`, and
     // after keepdirs ends it writes its prompt "prompt$".
-    void start_in_shell(const std::string& before, const std::string& args) {
-        term = std::make_unique<tmux_session>("cd " + shell_quote(tmp.str()) + " && " + before +
-                                              "; NW_VOLUMES=" + shell_quote("TV=" + tmp.str()) +
-                                              " " + shell_quote(built_program("keepdirs")) + " " +
-                                              args + "; s=$?; printf 'prompt$'; (exit $s)");
+    // The terminal is `width` x `height`.
+    void start_in_shell(const std::string& before, const std::string& args, int width = 80,
+                        int height = 25) {
+        term = std::make_unique<tmux_session>(
+            "cd " + shell_quote(tmp.str()) + " && " + before + "; NW_VOLUMES=" +
+                shell_quote("TV=" + tmp.str()) + " " + shell_quote(built_program("keepdirs")) +
+                " " + args + "; s=$?; printf 'prompt$'; (exit $s)",
+            std::vector<std::pair<std::string, std::string>>{}, width, height);
     }
 
     // The row of the prompt, -1 when it is not shown.
     static int prompt_row(const std::vector<std::string>& rows) {
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i)
             if (rows[i].starts_with("prompt$")) return i;
         return -1;
     }
@@ -188,6 +191,62 @@ TEST_F(KeepdirsTerminal, PromptFollowsTheLastOutput) {
         if (rows[i].starts_with("Press any key")) press = i;
     ASSERT_GE(press, 0) << term->capture();
     EXPECT_EQ(prompt_row(rows), press + 1) << term->capture();
+}
+
+// The window a person opens: at 80 x 24 the picture fits whole, a larger
+// one shows it centred (the prompt then starts at the left edge below it),
+// and one too small for it shows a request to enlarge it while keepdirs
+// works, then the heading and counts as plain lines in its place. A copy
+// error box that could not be seen is written as its text and waits for no
+// key; one that is seen waits for Esc at every size.
+TEST_F(KeepdirsTerminal, OutputStandsInTheTerminalAtEverySize) {
+    struct row {
+        int width, height;
+        bool picture_shown;
+    };
+    const row sizes[] = {{80, 24, true}, {72, 20, false}, {120, 40, true}};
+    tmp.mkdir("tree/a");
+    tmp.mkdir("tree/b/c");
+    tmp.write("tree/d/x.txt", "x");
+    for (const row& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        const int top = std::max(0, (size.height - 25) / 2);
+        const std::string left(static_cast<std::size_t>(std::max(0, (size.width - 80) / 2)), ' ');
+        const auto height = static_cast<std::size_t>(size.height);
+        for (const char* dir : {"a", "b/c"})
+            fs::remove(tmp.path() / "tree" / dir / "filler.@@@");
+
+        start_in_shell("seq 50", "/A /D=TV:tree", size.width, size.height);
+        ASSERT_EQ(term->wait_exit(), 0) << term->capture();
+        auto rows = rows_of(term->capture(), height);
+        EXPECT_EQ(rows[top],
+                  left + "Creating zero byte files to preserve directories during TAPE BACKUP")
+            << term->capture();
+        EXPECT_EQ(rows[top + 2], left + "# of directories processed  :  4");
+        EXPECT_EQ(rows[top + 3], left + "# of zero byte files created:  2");
+        // Two rows below the count written last (the directories).
+        EXPECT_EQ(prompt_row(rows), top + 4) << term->capture();
+        EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("Please make")));
+        EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("50"))) << "the screen is cleared";
+        EXPECT_TRUE(term->terminal_settings_restored());
+
+        start_in_shell("seq 5", "/A /D=TV:missing", size.width, size.height);
+        if (size.picture_shown) {
+            ASSERT_TRUE(term->wait_for("Press [Esc] to continue.")) << term->capture();
+            EXPECT_FALSE(term->wait_exit(300ms)) << "the box waits for Esc";
+            term->send_keys("Escape");
+        }
+        ASSERT_EQ(term->wait_exit(), 1) << term->capture();
+        rows = rows_of(term->capture(), height);
+        if (!size.picture_shown) {
+            EXPECT_TRUE(rows[0].starts_with("Creating zero byte files")) << term->capture();
+            EXPECT_EQ(rows[8], "Error !") << term->capture();
+            EXPECT_THAT(term->capture(), HasSubstr("with 'VolInfo'"));
+            EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("Press [Esc]")));
+            EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("Please make")));
+        }
+        EXPECT_GT(prompt_row(rows), top + 8) << term->capture();
+    }
 }
 
 TEST_F(KeepdirsTerminal, HeadingCountersAndClosingLines) {

@@ -9,11 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,129 @@ TEST_F(RostviewTerminal, CtrlBreakIgnoredHelpAndTheEmptyClass) {
     EXPECT_EQ(term->wait_exit(), 0);
 }
 
+// The pane's rows (trailing blanks kept as tmux gives them).
+std::vector<std::string> pane_rows(const std::string& capture) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    for (std::size_t end; (end = capture.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(capture.substr(start, end - start));
+    return rows;
+}
+
+// The text of a row from `column` (0-based) on, `width` cells of it; a row
+// that ends early is padded with blanks.
+std::string cells_of(const std::string& row, std::size_t column, std::size_t width) {
+    // Columns are characters: the frame's glyphs are several bytes each.
+    std::size_t at = 0;
+    for (std::size_t c = 0; c < column && at < row.size(); ++c) {
+        do
+            ++at;
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80);
+    }
+    std::string text;
+    std::size_t taken = 0;
+    for (; taken < width && at < row.size(); ++taken) {
+        do
+            text += row[at++];
+        while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80);
+    }
+    return text + std::string(width - taken, ' ');
+}
+
+// The window a person opens, at its size: 80 x 24 shows the picture's rows
+// 1-24 (every list row and the key line, all but the frame's bottom edge),
+// a larger one the whole picture centred in the terminal's own colours, and
+// one too small a request to enlarge it, while keys typed are not acted on;
+// the picture comes back when the terminal is large enough.
+TEST_F(RostviewTerminal, PictureAtEachTerminalSize) {
+    ASSERT_TRUE(term->wait_for("Highlighted Item 1 of 2")) << term->capture();
+    const std::vector<std::string> picture = pane_rows(term->capture());
+    ASSERT_EQ(picture.size(), 25u) << term->capture();
+    struct row {
+        int width, height;
+    };
+    for (const row size : {row{80, 24}, row{120, 40}, row{81, 26}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        tmux_session sized(command, {}, size.width, size.height);
+        ASSERT_TRUE(sized.wait_for("Highlighted Item 1 of 2")) << sized.capture();
+        const std::vector<std::string> rows = pane_rows(sized.capture());
+        const int top = std::max(0, (size.height - 25) / 2);
+        const auto left = static_cast<std::size_t>(std::max(0, (size.width - 80) / 2));
+        const int shown = std::min(25, size.height);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(size.height));
+        for (int r = 0; r < size.height; ++r) {
+            const bool in_picture = r >= top && r < top + shown;
+            const std::string expected =
+                std::string(left, ' ') + (in_picture ? picture[r - top] : std::string(80, ' ')) +
+                std::string(static_cast<std::size_t>(size.width) - left - 80, ' ');
+            EXPECT_EQ(cells_of(rows[r], 0, static_cast<std::size_t>(size.width)), expected)
+                << "row " << r + 1;
+        }
+        // The surround has no attributes of its own.
+        const std::vector<std::string> coloured = pane_rows(sized.capture(true));
+        if (top > 0) {
+            EXPECT_EQ(coloured[0].find('\x1b'), std::string::npos) << coloured[0];
+        }
+        if (left > 0) {
+            EXPECT_TRUE(coloured[static_cast<std::size_t>(top)].starts_with(std::string(left, ' ')))
+                << coloured[static_cast<std::size_t>(top)];
+        }
+        sized.send_keys("Escape");
+        EXPECT_EQ(sized.wait_exit(), 0);
+        EXPECT_TRUE(sized.terminal_settings_restored());
+    }
+
+    tmux_session small(command, {}, 72, 20);
+    ASSERT_TRUE(small.wait_for("at least 80 x 24 characters")) << small.capture();
+    EXPECT_THAT(small.capture(), HasSubstr("Ctrl-C to leave the program."));
+    small.send_keys("Down");
+    small.send_keys("Escape");
+    EXPECT_FALSE(small.wait_exit(std::chrono::milliseconds(500)).has_value())
+        << "Esc typed unseen ended the program";
+    small.resize(80, 24);
+    ASSERT_TRUE(small.wait_for("Highlighted Item 1 of 2")) << "Down typed unseen moved it:\n"
+                                                           << small.capture();
+    small.resize(60, 30);
+    ASSERT_TRUE(small.wait_for("now 60 x 30")) << small.capture();
+    // Elsewhere rostview never acts on Ctrl-C; under the request it leaves,
+    // as an interrupt ends a command.
+    small.send_keys("C-c");
+    EXPECT_EQ(small.wait_exit(), 128 + 2) << "Ctrl-C leaves";
+    EXPECT_TRUE(small.terminal_settings_restored());
+}
+
+// On the alternate screen a smaller terminal is asked, once, to become
+// 80 x 25; a terminal that stays as it is (tmux) is not asked again and is
+// not resized at the end. A larger one is never asked.
+TEST_F(RostviewTerminal, SmallerTerminalIsAskedOnceToGrow) {
+    const std::string ask = "\x1b[8;25;80t";
+    struct row {
+        int width, height;
+        std::size_t asked;
+    };
+    for (const row size : {row{80, 24, 1}, row{72, 20, 1}, row{120, 40, 0}, row{80, 25, 0}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        const std::string sent = (tmp.path() / "sent.bin").string();
+        fs::remove(sent);
+        tmux_session sized("sleep 0.3; " + command, {}, size.width, size.height);
+        sized.record_output(sent);
+        const bool fits = size.width >= 80 && size.height >= 24;
+        ASSERT_TRUE(sized.wait_for(fits ? "Highlighted Item 1 of 2" : "Please make"))
+            << sized.capture();
+        sized.send_keys(fits ? "Escape" : "C-c");
+        EXPECT_TRUE(sized.wait_exit().has_value());
+        std::ifstream in(sent, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::size_t count = 0;
+        for (std::size_t at = bytes.find(ask); at != std::string::npos;
+             at = bytes.find(ask, at + 1))
+            ++count;
+        EXPECT_EQ(count, size.asked);
+        EXPECT_EQ(bytes.find("\x1b[8;" + std::to_string(size.height)), std::string::npos)
+            << "the size it kept is not sent back";
+    }
+}
+
 // The teacher's terminal in front of rostview's tmux, with tmux's mouse
 // option on: a client attached from a second tmux's pane, so that bytes sent
 // to that pane (keys, SGR mouse reports) pass through tmux as a terminal's
@@ -218,6 +344,45 @@ TEST_F(RostviewMouse, AltKeysBeepAndStayClicksPickAndOpenAClass) {
     EXPECT_EQ(term->wait_exit(), 0);
     EXPECT_TRUE(term->terminal_settings_restored());
     EXPECT_EQ(term->pane_format(modes), "00");
+}
+
+// In a larger terminal clicks land on the centred picture's cells: a click
+// on the third class picks it, one beside the picture hits nothing, and the
+// key line's "[Esc]=Exit" ends the program.
+TEST_F(RostviewMouse, ClicksOnTheCentredPicture) {
+    tmux_session big(command, {}, 120, 40);
+    ASSERT_TRUE(big.wait_for("Highlighted Item 1 of 3")) << big.capture();
+    big.set_option("mouse on");
+    big.set_option("status off");
+    tmux_session big_front(big.attach_command(), {}, 120, 40);
+    ASSERT_TRUE(big_front.wait_for("Current Classes")) << big_front.capture();
+    ASSERT_EQ(big.pane_format("#{pane_width} x #{pane_height}"), "120 x 40");
+    auto click_at = [&](int row, int column) {
+        big_front.send_bytes(left_button(row, column, true));
+        big_front.send_bytes(left_button(row, column, false));
+    };
+    // The picture's top left cell is the terminal's row 8, column 21.
+    click_at(7 + 6, 20 + 20);
+    ASSERT_TRUE(big.wait_for("Highlighted Item 3 of 3")) << big.capture();
+    // Row 4 of the picture, but left of it: no class.
+    click_at(7 + 4, 10);
+    click_at(7 + 4, 105);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_THAT(big.capture(), HasSubstr("Highlighted Item 3 of 3"));
+    click_at(7 + 4, 20 + 20);
+    ASSERT_TRUE(big.wait_for("Highlighted Item 1 of 3")) << big.capture();
+
+    const std::string screen = big.capture();
+    const std::size_t key_line = screen.find("[Esc]=Exit");
+    ASSERT_NE(key_line, std::string::npos);
+    std::size_t line_start = screen.rfind('\n', key_line) + 1;
+    // Columns are characters; the frame's left edge is one of several bytes.
+    const std::string before = screen.substr(line_start, key_line - line_start);
+    int column = 0;
+    for (unsigned char c : before)
+        column += (c & 0xC0) != 0x80;
+    click_at(7 + 24, column + 2);
+    EXPECT_EQ(big.wait_exit(), 0) << big.capture();
 }
 
 } // namespace

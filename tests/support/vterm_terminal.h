@@ -213,26 +213,43 @@ class vterm_terminal {
 
 // The first difference between what the terminal shows and the video buffer
 // (character then attribute per cell) with the cursor; empty when they agree.
+// `view`: where the terminal shows the picture; every cell around it is a
+// blank in the terminal's own colours.
 inline std::string screen_difference(const vterm_terminal& t, const uint8_t* video,
                                      const cursor_info& cursor, const presenter_caps& caps,
-                                     bool bce, bool default_07) {
-    for (int r = 0; r < video_rows; ++r) {
-        for (int c = 0; c < video_columns; ++c) {
-            std::size_t at = static_cast<std::size_t>(r * video_columns + c) * 2;
-            cell_look want = promised_look(video[at], video[at + 1], caps, default_07);
-            cell_look got = t.look(r, c, bce);
+                                     bool bce, bool default_07, const presenter_view& view = {}) {
+    const int top = view_top(view);
+    const int left = view_left(view);
+    for (int tr = 0; tr < view.rows; ++tr) {
+        for (int tc = 0; tc < view.columns; ++tc) {
+            const int r = tr - top + view.first_row;
+            const int c = tc - left;
+            const bool in_picture = tr >= top && r < video_rows && view_shows_row(view, r) &&
+                                    c >= 0 && c < video_columns;
+            cell_look want;
+            std::size_t at = 0;
+            if (in_picture) {
+                at = static_cast<std::size_t>(r * video_columns + c) * 2;
+                want = promised_look(video[at], video[at + 1], caps, default_07);
+            }
+            cell_look got = t.look(tr, tc, bce);
             if (!looks_same(got, want)) {
                 std::ostringstream s;
-                s << "cell row " << r << " column " << c << " (character " << int(video[at])
-                  << " attribute " << std::hex << int(video[at + 1]) << std::dec << "): shows "
-                  << describe(got) << ", wanted " << describe(want)
-                  << "\nterminal row: " << t.row_text(r, video_columns);
+                s << "terminal cell row " << tr << " column " << tc;
+                if (in_picture) {
+                    s << " (character " << int(video[at]) << " attribute " << std::hex
+                      << int(video[at + 1]) << std::dec << ")";
+                } else {
+                    s << " (around the picture)";
+                }
+                s << ": shows " << describe(got) << ", wanted " << describe(want)
+                  << "\nterminal row: " << t.row_text(tr, view.columns);
                 return s.str();
             }
         }
     }
     bool hidden = (cursor.start_line & 0x20) != 0 || cursor.row >= video_rows ||
-                  cursor.column >= video_columns;
+                  cursor.column >= video_columns || !view_shows_row(view, cursor.row);
     if (t.cursor_visible() == hidden) {
         return hidden ? "cursor shown, wanted hidden" : "cursor hidden, wanted shown";
     }
@@ -240,10 +257,11 @@ inline std::string screen_difference(const vterm_terminal& t, const uint8_t* vid
         return {};
     }
     VTermPos p = t.cursor();
-    if (p.row != cursor.row || p.col != cursor.column) {
+    const int want_row = cursor.row - view.first_row + top;
+    const int want_column = cursor.column + left;
+    if (p.row != want_row || p.col != want_column) {
         std::ostringstream s;
-        s << "cursor at " << p.row << "," << p.col << ", wanted " << int(cursor.row) << ","
-          << int(cursor.column);
+        s << "cursor at " << p.row << "," << p.col << ", wanted " << want_row << "," << want_column;
         return s.str();
     }
     int shape = cursor.end_line - cursor.start_line + 1 > 2 ? VTERM_PROP_CURSORSHAPE_BLOCK
@@ -256,10 +274,11 @@ inline std::string screen_difference(const vterm_terminal& t, const uint8_t* vid
 }
 
 // The presenter, as the terminal side drives it, in front of an emulated
-// terminal: with the scrolls the video layer recorded, a terminal smaller
-// than 80 x 25 getting the request to enlarge it, and each picture checked
+// terminal: with the scrolls the video layer recorded, a terminal too small
+// for the picture getting the request to enlarge it, and each picture checked
 // against the video buffer of the test double. Erased cells are judged by
-// the back-colour erase that the capabilities claim.
+// the back-colour erase that the capabilities claim. A terminal of 80 x 24
+// shows 24 of the picture's rows, a larger one the picture centred.
 struct presented_screen {
     explicit presented_screen(const presenter_caps& c)
         : caps(c), bce(c.terminal.back_colour_erase), term(video_rows, video_columns, c.utf8) {}
@@ -279,16 +298,15 @@ struct presented_screen {
             return term.row_text(0, 12) == "Please make " ? "" : "no request to enlarge";
         }
         return screen_difference(term, video_memory(0xB800), bios_get_cursor(), caps, bce,
-                                 caps.default_07);
+                                 caps.default_07, p.view);
     }
 
+    // The terminal's new size, as the terminal side sets it on the presenter.
     void resize(int rows, int columns) {
         term.resize(rows, columns);
-        bool ok = rows >= video_rows && columns >= video_columns;
-        if (ok && !large_enough) {
-            p.valid = false;
-        }
-        large_enough = ok;
+        p.view.rows = rows;
+        p.view.columns = columns;
+        large_enough = view_fits(p.view);
     }
 
     presenter p;

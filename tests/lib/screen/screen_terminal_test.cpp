@@ -177,7 +177,7 @@ TEST(ScreenTerminal, RedirectedStandardErrorGoesToItsFileUnchanged) {
 
 TEST(ScreenTerminal, SmallTerminalGetsARequestAndThePictureComesBack) {
     tmux_session t(probe + " keys", utf8_colour, 60, 20);
-    ASSERT_TRUE(t.wait_for("80 x 25")) << t.capture();
+    ASSERT_TRUE(t.wait_for("80 x 24")) << t.capture();
     EXPECT_EQ(t.capture().find("ready"), std::string::npos) << t.capture();
     t.resize(80, 25);
     EXPECT_TRUE(t.wait_for("ready")) << t.capture();

@@ -212,6 +212,29 @@ TEST_P(PresenterExact, TerminalResizedInBetween) {
     }
 }
 
+// A larger terminal shows the picture centred, the cells around it blank in
+// the terminal's own colours; one of 24 rows shows rows 1-24, or rows 2-25
+// while the cursor stands on row 25; the cursor is shown where its cell is.
+TEST_P(PresenterExact, CentredAndTwentyFourRowViews) {
+    static constexpr int sizes[][2] = {{24, 80}, {40, 132}, {26, 81}, {24, 101}, {25, 90}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[1] << " x " << size[0]);
+        test_double_install({.monochrome = !GetParam().colour});
+        std::mt19937 rng(7);
+        screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
+        presented_screen s(caps());
+        s.resize(size[0], size[1]);
+        for (int frame = 0; frame < 150; ++frame) {
+            script.any_change();
+            if (frame % 5 == 2) {
+                bios_set_cursor_position(static_cast<uint8_t>(video_rows - 1 - script.below(2)),
+                                         static_cast<uint8_t>(script.below(video_columns)));
+            }
+            ASSERT_NO_FATAL_FAILURE(check(s, frame));
+        }
+    }
+}
+
 TEST_P(PresenterExact, MixedSequences) {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);

@@ -143,14 +143,120 @@ TEST(Presenter, EnlargeRequestThenFullRepaint) {
     presenter p;
     screen s;
     frame(p, s);
+    p.view = {60, 20};
     std::string request;
     present_enlarge_request(p, request);
-    EXPECT_NE(request.find("80 x 25"), std::string::npos);
+    EXPECT_NE(request.find("at least 80 x 24 characters"), std::string::npos) << request;
+    EXPECT_NE(request.find("60 x 20"), std::string::npos) << request;
+    EXPECT_NE(request.find("Press Ctrl-C to leave the program."), std::string::npos) << request;
     std::string again;
     present_enlarge_request(p, again);
     EXPECT_EQ(again, "");
+    // Another size too small: the request names it.
+    p.view = {60, 12};
+    present_enlarge_request(p, again);
+    EXPECT_NE(again.find("60 x 12"), std::string::npos) << again;
     // Back to a large terminal: every cell is sent again.
+    p.view = {80, 25};
     EXPECT_GT(frame(p, s).size(), 2000u);
+}
+
+// The request's lines fit the terminal's width, broken between words.
+TEST(Presenter, EnlargeRequestFitsTheWidth) {
+    for (int columns : {79, 60, 41, 20}) {
+        SCOPED_TRACE(columns);
+        const std::string text = enlarge_request_text(columns, 10);
+        std::string words;
+        std::size_t start = 0;
+        for (std::size_t end = 0; end != std::string::npos; start = end + 2) {
+            end = text.find("\r\n", start);
+            const std::string line =
+                text.substr(start, end == std::string::npos ? end : end - start);
+            EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
+            EXPECT_FALSE(line.starts_with(' ') || line.ends_with(' ')) << line;
+            words += (words.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(words, "Please make the terminal at least 80 x 24 characters (it is now " +
+                             std::to_string(columns) +
+                             " x 10). Press Ctrl-C to leave the program.");
+    }
+}
+
+// Mouse reports name the terminal's cells; the picture's cell under each, or
+// none beside the picture and on a terminal too small for it.
+TEST(Presenter, TerminalCellsToPictureCells) {
+    struct row {
+        presenter_view view;
+        int row, column; // the terminal's, 1-based
+        bool hit;        // on the picture
+        int at_row, at_column;
+    } const cases[] = {
+        {{80, 25}, 1, 1, true, 1, 1},       {{80, 25}, 25, 80, true, 25, 80},
+        {{80, 24}, 24, 80, true, 24, 80},   {{80, 24, 1}, 1, 1, true, 2, 1},
+        {{80, 24, 1}, 24, 3, true, 25, 3},  {{120, 40}, 8, 21, true, 1, 1},
+        {{120, 40}, 32, 100, true, 25, 80}, {{120, 40}, 7, 21, false, 0, 0},
+        {{120, 40}, 33, 50, false, 0, 0},   {{120, 40}, 10, 20, false, 0, 0},
+        {{120, 40}, 10, 101, false, 0, 0},  {{81, 26}, 25, 80, true, 25, 80},
+        {{81, 26}, 26, 1, false, 0, 0},     {{81, 26}, 5, 81, false, 0, 0},
+        {{72, 20}, 1, 1, false, 0, 0},      {{80, 23}, 1, 1, false, 0, 0},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.view.columns << " x " << c.view.rows << " from "
+                                        << c.view.first_row << " at " << c.row << "," << c.column);
+        int r = c.row;
+        int col = c.column;
+        ASSERT_EQ(view_cell_at(c.view, r, col), c.hit);
+        if (c.hit) {
+            EXPECT_EQ(r, c.at_row);
+            EXPECT_EQ(col, c.at_column);
+        }
+    }
+}
+
+// A program that ends on a terminal too small for its picture leaves the
+// picture's text as plain lines: without trailing blanks or attributes, in
+// glyphs of the locale, down to the last row that holds text or to the row
+// above the cursor, whichever is lower, so that what follows comes after it.
+TEST(Presenter, PictureAsPlainLinesAtTheEnd) {
+    struct row {
+        const char* name;
+        uint8_t cursor_row;
+        bool utf8;
+        std::string expected;
+    } const cases[] = {
+        {"cursor below the text", 5, false, "Heading\r\n\r\n  counts: 3 +\r\n\r\n\r\n"},
+        {"cursor on the text", 1, false, "Heading\r\n\r\n  counts: 3 +\r\n"},
+        {"box glyph in UTF-8", 0, true, "Heading\r\n\r\n  counts: 3 \u2554\r\n"},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen s;
+        s.put(1, 1, "Heading", 0x1F);
+        s.put(3, 3, "counts: 3", 0x07);
+        s.put(3, 13, "\xC9", 0x4E);
+        presenter_caps caps;
+        caps.utf8 = c.utf8;
+        std::string out;
+        present_as_text(s.cells.data(), {c.cursor_row, 0, 6, 7}, caps, out);
+        EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J" + c.expected + "\x1b[?25h");
+    }
+}
+
+// On 24 rows the picture's bottom row is shown instead of its top one only
+// while the cursor is shown there.
+TEST(Presenter, TwentyFourRowsFollowTheCursor) {
+    struct row {
+        int rows;
+        uint8_t cursor_row;
+        uint8_t start_line;
+        int first_row;
+    } const cases[] = {
+        {24, 0, 6, 0}, {24, 23, 6, 0}, {24, 24, 6, 1}, {24, 24, 0x26, 0}, {25, 24, 6, 0},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, cursor row " << int(c.cursor_row));
+        EXPECT_EQ(view_first_row({80, c.rows}, {c.cursor_row, 3, c.start_line, 7}), c.first_row);
+    }
 }
 
 // The normal screen before the program's first clear: the terminal holds the
