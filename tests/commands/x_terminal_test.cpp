@@ -38,6 +38,10 @@ struct x_session {
     int status;
     std::vector<std::string> after; // texts that stand in the terminal after the end
     int rows_during = 0;            // the screen's rows read back while it runs, 0: not checked
+    // Before the program the shell gives the cursor a shape of the user's own
+    // (a steady underline); after it, the shell asks the terminal for the
+    // cursor's shape (DECRQSS) and shows the answer as "cursor style: ...".
+    bool cursor_probe = false;
 };
 
 void PrintTo(const x_session& s, std::ostream* out) {
@@ -78,6 +82,26 @@ const x_session sessions[] = {
      0,
      {},
      25},
+    {"XtermClassOpenedWithAlt0",
+     x_terminal_kind::xterm,
+     "rostview",
+     {{"", {"Highlighted Item 1 of 19"}, {}},
+      {"alt+0", {"Students and Programs in Course 01"}, {}},
+      {"Escape", {"Highlighted Item 1 of 19"}, {"Students and Programs in"}},
+      {"Escape", {}, {}}},
+     0,
+     {"cursor style: 1$r4 q"},
+     0,
+     true},
+    {"XfceClassOpenedWithAlt0",
+     x_terminal_kind::xfce4_terminal,
+     "rostview",
+     {{"", {"Highlighted Item 1 of 19"}, {}},
+      {"alt+0", {"Students and Programs in Course 01"}, {}},
+      {"Escape", {"Highlighted Item 1 of 19"}, {"Students and Programs in"}},
+      {"Escape", {}, {}}},
+     0,
+     {}},
     {"XtermKeepdirsCountsStay",
      x_terminal_kind::xterm,
      "keepdirs",
@@ -96,7 +120,7 @@ class XTerminal : public ::testing::TestWithParam<x_session> {
   protected:
     // A class tree of 19 classes for rostview, a tree of two empty
     // directories for keepdirs.
-    std::string command(const std::string& program) {
+    std::string command(const std::string& program, bool cursor_probe) {
         for (int n = 1; n <= 19; ++n) {
             const std::string name = "KVX" + std::to_string(n);
             const std::string dir = "sys/CLASSES/T1/" + name + "/";
@@ -113,8 +137,15 @@ class XTerminal : public ::testing::TestWithParam<x_session> {
             "NW_VOLUMES=" + shell_quote("SYS=" + tmp.str() + "/sys:TV=" + tmp.str()) +
             " NW_DRIVES=" + shell_quote(tmp.str() + "/drives");
         const std::string args = program == "rostview" ? " T1" : " /A /D=TV:tree";
-        return "cd " + shell_quote(tmp.str() + "/work") + " && " + settings + " " +
-               shell_quote(testing_support::built_program(program)) + args;
+        std::string line = "cd " + shell_quote(tmp.str() + "/work") + " && " + settings + " " +
+                           shell_quote(testing_support::built_program(program)) + args;
+        if (cursor_probe) {
+            line = "printf '\\033[4 q'; " + line +
+                   "; status=$?; stty -echo -icanon min 0 time 10; printf '\\033P$q q\\033\\\\';"
+                   " answer=$(dd bs=1 count=10 2>/dev/null | tr -dc '0-9$r q'); stty sane;"
+                   " echo \"cursor style: $answer\"; (exit $status)";
+        }
+        return line;
     }
 
     testing_support::temp_dir tmp;
@@ -125,7 +156,7 @@ TEST_P(XTerminal, Session) {
     KVX_REQUIRE_X_TERMINAL(s.kind);
     testing_support::x_display display;
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
-    testing_support::x_terminal term(display, s.kind, command(s.program),
+    testing_support::x_terminal term(display, s.kind, command(s.program, s.cursor_probe),
                                      {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
     ASSERT_TRUE(term.started()) << "no " << testing_support::x_terminal_name(s.kind) << " window";
     EXPECT_EQ(term.size_before(), "24 80") << "the terminal's own default size";
