@@ -39,6 +39,25 @@ void fatal_report(const char* text);
 // program with "Not enough memory available for\n" when there is none.
 void* must_alloc(uint16_t size);
 
+// What a failed allocation of the program ends in (the allocator finding no
+// memory, anywhere): `stop`, which must not return. Until a program names its
+// own, fatal_exit("Not enough memory available for\n").
+void lib_set_out_of_memory_stop(void (*stop)());
+
+// Makes every allocation that finds no memory end the program through the
+// out-of-memory stop instead of throwing (an exception may itself find no
+// memory for its object, which ends a program without a word), with a
+// small reserve given back to the heap first so that the stop has room for
+// its message. Before `screen_ready` is called, and when the stop itself
+// finds no memory, the stop is the plain one: the condition text and the
+// program name text on standard error and exit code 3 (the screen given
+// back first when it was taken). Called by lib_run before anything else.
+void lib_watch_memory();
+
+// The screen is ready for the stop's message (lib_run, after preparing the
+// terminal).
+void lib_screen_ready();
+
 // Queued form: puts the text into the first empty of the five queue slots;
 // a text arriving when all five are taken is dropped. The text must live
 // until the program ends.
