@@ -166,10 +166,13 @@ TEST_P(TightMemory, EndsWithTheOutOfMemoryMessageOrRunsNormally) {
     tmp.mkdir("sys/COURSES");
     tmp.mkdir("work/empty/leaf");
     tmp.write("state/drives", "# by hand\n");
-    const std::vector<std::string> env = {
-        "NW_VOLUMES=SYS=" + tmp.str() + "/sys", "NW_DRIVES=" + tmp.str() + "/state/drives",
-        "NW_PRINTER=" + tmp.str() + "/printer.txt", "NW_USER=T1", "TERM=xterm", "HOME=" + tmp.str(),
-        "PATH=/usr/bin:/bin"};
+    const std::vector<std::string> env = {"NW_VOLUMES=SYS=" + tmp.str() + "/sys",
+                                          "NW_DRIVES=" + tmp.str() + "/state/drives",
+                                          "NW_PRINTER=" + tmp.str() + "/printer.txt",
+                                          "NW_USER=T1",
+                                          "TERM=xterm",
+                                          "HOME=" + tmp.str(),
+                                          "PATH=/usr/bin:/bin"};
     std::vector<std::string> argv = {testing_support::built_program(row.name)};
     argv.insert(argv.end(), row.args.begin(), row.args.end());
 
@@ -196,12 +199,12 @@ TEST_P(TightMemory, EndsWithTheOutOfMemoryMessageOrRunsNormally) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, TightMemory,
-    ::testing::Values(program_case{"rostview", {"T1"}},
-                      program_case{"keepdirs", {"/A", "/D=empty"}},
-                      program_case{"menutool", {"/P=SYS:CLASSES\\T1\\KVX001\\S.MNU"}},
-                      program_case{"crsmap", {}}),
-    [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Programs, TightMemory,
+                         ::testing::Values(program_case{"rostview", {"T1"}},
+                                           program_case{"keepdirs", {"/A", "/D=empty"}},
+                                           program_case{"menutool",
+                                                        {"/P=SYS:CLASSES\\T1\\KVX001\\S.MNU"}},
+                                           program_case{"crsmap", {}}),
+                         [](const auto& test) { return test.param.name; });
 
 } // namespace
