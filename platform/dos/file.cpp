@@ -117,9 +117,10 @@ int open_retrying(int dir, const std::string& name, int flags) {
 
 // Opens `name` in directory `dir` with `flags`. The open does not wait (a
 // FIFO found where a file was named would block it for good); what it
-// opened is checked to be a file or character device.
+// opened is checked to be a file or character device. `st` and `birth` are
+// the status of what it opened.
 [[nodiscard]] int open_host(int dir, const std::string& name, int flags, host_call call,
-                            unique_fd& out, struct stat& st) {
+                            unique_fd& out, struct stat& st, file_birth& birth) {
     // O_NONBLOCK keeps a FIFO from holding the open until its other end
     // comes. Such an open fails with EWOULDBLOCK only where another program's
     // lease (a file server's oplock) must first be broken: that one is made
@@ -128,7 +129,8 @@ int open_retrying(int dir, const std::string& name, int flags) {
     if (fd < 0 && errno == EWOULDBLOCK) fd = open_retrying(dir, name, flags);
     if (fd < 0) return dos_error_from_errno(errno, call);
     unique_fd opened(fd);
-    if (::fstat(fd, &st) != 0) return dos_error_from_errno(errno, call);
+    if (host_status(fd, "", AT_EMPTY_PATH, st, birth) != 0)
+        return dos_error_from_errno(errno, call);
     if (!dos_file_kind(st.st_mode)) return dos_err_access_denied;
     // O_NONBLOCK changes nothing on a regular file. Elsewhere it is cleared:
     // F_SETFL takes the status flags alone (the access mode and O_CREAT in
@@ -162,7 +164,8 @@ open_file* free_handle(int& handle) {
     kept_status_forget();
     unique_fd opened;
     struct stat st;
-    if (int err = open_host(dir, name, flags, call, opened, st)) return err;
+    file_birth birth;
+    if (int err = open_host(dir, name, flags, call, opened, st, birth)) return err;
     file->host_fd = opened.get();
     file->owned = std::move(opened);
     file->open = true;
@@ -224,11 +227,11 @@ bool same_file(const open_file& f, const struct stat& st, const file_birth& birt
     if (!where.exists || !same_file(f, where.st, where.birth)) return dos_err_file_not_found;
     unique_fd opened;
     struct stat st;
-    if (int err = open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st))
-        return err;
     file_birth birth;
-    if (host_status(opened.get(), "", AT_EMPTY_PATH, st, birth) != 0 || !same_file(f, st, birth))
-        return dos_err_file_not_found;
+    if (int err =
+            open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st, birth))
+        return err;
+    if (!same_file(f, st, birth)) return dos_err_file_not_found;
     f.host_fd = opened.get();
     f.owned = std::move(opened);
     f.deferred = false;
