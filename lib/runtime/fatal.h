@@ -7,7 +7,10 @@
 // is chosen by lib_run (lib/runtime/startup.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 // The program name text written after every condition text.
 inline constexpr const char* program_name_text = "This Program";
@@ -53,6 +56,16 @@ void lib_set_out_of_memory_stop(void (*stop)());
 // program name text on standard error and exit code 3 (the screen given
 // back first when it was taken). Called by lib_run before anything else.
 void lib_watch_memory();
+
+// `count` elements for a caller that carries on without them (a help text,
+// a box's save area), or nullptr when there is no memory: such a failure is
+// the caller's to answer, not the out-of-memory stop's.
+template <typename T> std::unique_ptr<T[]> lib_try_alloc(std::size_t count) {
+    const std::new_handler stop = std::set_new_handler(nullptr);
+    std::unique_ptr<T[]> block(new (std::nothrow) T[count]);
+    std::set_new_handler(stop);
+    return block;
+}
 
 // The screen is ready for the stop's message (lib_run, after preparing the
 // terminal).
