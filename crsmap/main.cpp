@@ -20,7 +20,7 @@ constexpr std::string_view usage =
     "  NW_VOLUMES  the server's volumes, NAME=DIR entries joined by ':'\n"
     "  NW_DRIVES   the drive table file that holds the mappings\n"
     "\n"
-    "Exit status: always 0.\n"
+    "Exit status: always 0 (3 when memory runs out).\n"
     "Read crsmap(1) and nw-workstation(7).\n";
 
 constexpr program_about about{"crsmap", usage};
