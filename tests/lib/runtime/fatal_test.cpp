@@ -13,12 +13,6 @@
 #include <limits>
 #include <string>
 
-// Under the address sanitizer an allocation that cannot be made gives
-// nothing, as the heap does without it, instead of ending the test.
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
-
 namespace {
 
 program_form form_for_test = program_form::full_service;
@@ -137,6 +131,10 @@ void* volatile kept_block = nullptr;
 // the out-of-memory stop, in the program's form; one that the caller is
 // ready to see fail gives nothing and the program goes on.
 TEST_F(Fatal, AllocationWithoutMemoryEndsThroughTheStop) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator ends the program itself when memory runs "
+                    "out; it never calls the new-handler";
+#endif
     struct row {
         const char* what;
         program_form form;
