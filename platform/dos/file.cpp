@@ -217,11 +217,34 @@ bool same_file(const open_file& f, const struct stat& st, const file_birth& birt
     return st.st_ctim.tv_sec == f.changed.tv_sec && st.st_ctim.tv_nsec == f.changed.tv_nsec;
 }
 
+// A deferred handle's host file, opened: the handle now reads it.
+void take_opened(open_file& f, unique_fd opened) {
+    f.host_fd = opened.get();
+    f.owned = std::move(opened);
+    f.deferred = false;
+    f.path.clear();
+}
+
+// Below a search in progress, a path spelled as the host spells it opens in
+// one call (dos_open_spelled); the file it gives must be the one the open
+// found. True when the handle's file was opened so.
+bool open_spelled(open_file& f) {
+    unique_fd opened;
+    struct stat st;
+    file_birth birth;
+    if (!dos_open_spelled(f.path, O_RDONLY, opened) ||
+        host_status(opened.get(), "", AT_EMPTY_PATH, st, birth) != 0 || !same_file(f, st, birth))
+        return false;
+    take_opened(f, std::move(opened));
+    return true;
+}
+
 // Opens the host file of a deferred handle: its path is resolved again and
 // must lead to the file the open found, else the handle's file has gone
 // (2). Other errors are those of an open.
 [[nodiscard]] int ensure_open(open_file& f) {
     if (!f.deferred) return dos_ok;
+    if (open_spelled(f)) return dos_ok;
     host_resolution where;
     if (int err = dos_resolve(f.path, where)) return err;
     if (!where.exists || !same_file(f, where.st, where.birth)) return dos_err_file_not_found;
@@ -232,10 +255,7 @@ bool same_file(const open_file& f, const struct stat& st, const file_birth& birt
             open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st, birth))
         return err;
     if (!same_file(f, st, birth)) return dos_err_file_not_found;
-    f.host_fd = opened.get();
-    f.owned = std::move(opened);
-    f.deferred = false;
-    f.path.clear();
+    take_opened(f, std::move(opened));
     return dos_ok;
 }
 
