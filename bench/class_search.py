@@ -113,7 +113,7 @@ def main():
                     break
                 total = sum(counts.values())
                 shown = ", ".join("%s %d" % (k, counts.get(k, 0))
-                                  for k in ("statx", "newfstatat", "openat", "close", "read",
+                                  for k in ("statx", "newfstatat", "openat", "openat2", "close", "read",
                                             "getdents64"))
                 print("  %s, %d classes: %d calls (%s)" % (binary, size, total, shown))
     print("load: %s" % open("/proc/loadavg").read().strip())
