@@ -1,5 +1,9 @@
 #include "crsmap/course_drives.h"
+#include "platform/dos/file.h"
 #include "platform/gnu_options.h"
+
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -16,14 +20,25 @@ constexpr std::string_view usage =
     "  NW_VOLUMES  the server's volumes, NAME=DIR entries joined by ':'\n"
     "  NW_DRIVES   the drive table file that holds the mappings\n"
     "\n"
-    "Exit status: always 0.\n"
+    "Exit status: always 0 (3 when memory runs out).\n"
     "Read crsmap(1) and nw-workstation(7).\n";
 
 constexpr program_about about{"crsmap", usage};
 
+// An allocation that finds no memory ends the program with a plain message
+// on standard error and exit code 3, instead of an exception that may find
+// no memory for itself. Handle 2 writes the texts as they are, without the
+// heap.
+void on_no_memory() {
+    (void)dos_stderr_write("Not enough memory available for\n");
+    (void)dos_stderr_write("This Program\n");
+    std::_Exit(3);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(on_no_memory);
     if (const auto status = gnu_option_answer(argc, argv, about)) return *status;
     return crsmap_run(argc > 1 ? argc - 1 : 0, workstation_shell());
 }

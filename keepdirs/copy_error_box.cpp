@@ -1,6 +1,7 @@
 #include "keepdirs/copy_error_box.h"
 
 #include "lib/msgbox/msgbox.h"
+#include "lib/runtime/fatal.h"
 #include "lib/screen/screen.h"
 
 #include <array>
@@ -105,7 +106,7 @@ void show_copy_error_box(keepdirs_console& con) {
     }
     vid_clear_screen();
     vid_hide_cursor();
-    std::unique_ptr<std::uint8_t[]> save(new (std::nothrow) std::uint8_t[box_save_area_bytes]);
-    std::unique_ptr<char[]> text(save ? new (std::nothrow) char[box_text_area_bytes] : nullptr);
+    std::unique_ptr<std::uint8_t[]> save = lib_try_alloc<std::uint8_t>(box_save_area_bytes);
+    std::unique_ptr<char[]> text = save ? lib_try_alloc<char>(box_text_area_bytes) : nullptr;
     run_copy_error_box(save.get(), text.get());
 }

@@ -21,7 +21,8 @@ constexpr std::string_view usage =
     "  NW_DRIVES   the drive table file, for drive paths such as P:\\\n"
     "  NO_COLOR    set and not empty: monochrome\n"
     "\n"
-    "Exit status: 0 the walk completed, 1 an error, 3 stopped by an interrupt.\n"
+    "Exit status: 0 the walk completed, 1 an error, 3 stopped by an interrupt\n"
+    "or out of memory.\n"
     "Alt+1 ... Alt+9 and Alt+0 act as F1 ... F10 (rostview(1) names the terminal\n"
     "settings that give F1 and F10 back).\n"
     "Read keepdirs(1) and nw-workstation(7).\n";

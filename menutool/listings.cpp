@@ -1,5 +1,6 @@
 #include "menutool/listings.h"
 
+#include "lib/runtime/fatal.h"
 #include "menutool/menu_fields.h"
 #include "menutool/menu_lines.h"
 #include "menutool/student_file.h"
@@ -63,7 +64,7 @@ template <typename OutputFor> int line_listing(std::string_view path, OutputFor 
     if (dos_stdout_binary() != dos_ok) return 1;
     std::uint32_t length = 0;
     if (dos_file_length(file.handle, length) != dos_ok || length > menu_file_max) return 1;
-    std::unique_ptr<char[]> block(new (std::nothrow) char[length == 0 ? 1 : length]);
+    std::unique_ptr<char[]> block = lib_try_alloc<char>(length == 0 ? 1 : length);
     if (!block) return 1;
     std::size_t size = 0;
     if (!read_fully(file.handle, std::span<char>(block.get(), length), size)) return 1;

@@ -23,7 +23,7 @@ constexpr std::string_view usage =
     "  NW_DRIVES   the drive table file, for drive paths such as P:\\\n"
     "  NW_USER     the login name on the server (for /C)\n"
     "\n"
-    "Exit status: 0 the listing was written, 1 otherwise.\n"
+    "Exit status: 0 the listing was written, 1 otherwise, 3 out of memory.\n"
     "Read menutool(1) and nw-workstation(7).\n";
 
 constexpr program_about about{"menutool", usage};

@@ -52,6 +52,13 @@ std::optional<std::string> read_description(const std::string& path) {
     return description_from_data(std::string_view(buffer.data(), done));
 }
 
+// Whether a DOS path can name the class's files: the directory search
+// already leaves out names holding a backslash or a colon, and a "*" or "?"
+// would make the description file's name a pattern, which no open takes.
+bool spells_a_path(std::string_view name) {
+    return name.find_first_of("*?") == std::string_view::npos;
+}
+
 int load_classes_from(const std::string& folder) {
     // The search lives in this record; it is made current again before each
     // find-next because the boxes shown in between may use the transfer area.
@@ -60,6 +67,10 @@ int load_classes_from(const std::string& folder) {
     std::string name;
     int found = dir_find_first(folder + std::string(class_pattern), directory_mask, name);
     while (found == 0 && catalogue.class_count < table_capacity) {
+        if (!spells_a_path(name)) {
+            found = dir_find_next(name);
+            continue;
+        }
         const std::string path = folder + name + "\\" + name + ".ITM";
         if (auto description = read_description(path)) {
             catalogue.class_names[catalogue.class_count] = name;

@@ -1,6 +1,7 @@
 #include "rostview/rostview.h"
 
 #include "lib/msgbox/msgbox.h"
+#include "lib/runtime/fatal.h"
 #include "lib/screen/screen.h"
 #include "rostview/browse.h"
 #include "rostview/catalogue.h"
@@ -44,6 +45,7 @@ constexpr std::string_view please_wait = "Please Wait..";
 } // namespace
 
 int rostview_main(int argc, char** argv) {
+    lib_set_out_of_memory_stop(out_of_memory_stop);
     brk_ignore();
     vid_hide_cursor();
     vid_set_attr(15, 1);

@@ -1,6 +1,7 @@
 #include "rostview/workarea.h"
 
 #include "lib/msgbox/msgbox.h"
+#include "lib/runtime/fatal.h"
 #include "lib/screen/screen.h"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ constexpr std::string_view out_of_memory_text =
 
 bool work_area_obtain() {
     if (!browser_memory.block) {
-        browser_memory.block.reset(new (std::nothrow) std::uint8_t[work_area_size]);
+        browser_memory.block = lib_try_alloc<std::uint8_t>(work_area_size);
         if (browser_memory.block)
             browser_memory.work_area = std::span(browser_memory.block.get(), work_area_size);
     }

@@ -2,6 +2,7 @@
 
 #include "lib/field/form_state.h"
 #include "lib/msgbox/msgbox.h"
+#include "lib/runtime/fatal.h"
 #include "lib/screen/screen.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ void field_help(const char* help_file, const char* fallback, std::span<uint8_t> 
     }
     const uint16_t shape = vid_get_cursor_shape();
     vid_hide_cursor();
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[help_capacity]);
+    std::unique_ptr<char[]> buffer = lib_try_alloc<char>(help_capacity);
     if (!buffer) {
         field_beep();
     } else {

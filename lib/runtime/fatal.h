@@ -7,7 +7,10 @@
 // is chosen by lib_run (lib/runtime/startup.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 // The program name text written after every condition text.
 inline constexpr const char* program_name_text = "This Program";
@@ -38,6 +41,35 @@ void fatal_report(const char* text);
 // A zero-filled block of size bytes, released with std::free; ends the
 // program with "Not enough memory available for\n" when there is none.
 void* must_alloc(uint16_t size);
+
+// What a failed allocation of the program ends in (the allocator finding no
+// memory, anywhere): `stop`, which must not return. Until a program names its
+// own, fatal_exit("Not enough memory available for\n").
+void lib_set_out_of_memory_stop(void (*stop)());
+
+// Makes every allocation that finds no memory end the program through the
+// out-of-memory stop instead of throwing (an exception may itself find no
+// memory for its object, which ends a program without a word), with a
+// small reserve given back to the heap first so that the stop has room for
+// its message. Before `screen_ready` is called, and when the stop itself
+// finds no memory, the stop is the plain one: the condition text and the
+// program name text on standard error and exit code 3 (the screen given
+// back first when it was taken). Called by lib_run before anything else.
+void lib_watch_memory();
+
+// `count` elements for a caller that carries on without them (a help text,
+// a box's save area), or nullptr when there is no memory: such a failure is
+// the caller's to answer, not the out-of-memory stop's.
+template <typename T> std::unique_ptr<T[]> lib_try_alloc(std::size_t count) {
+    const std::new_handler stop = std::set_new_handler(nullptr);
+    std::unique_ptr<T[]> block(new (std::nothrow) T[count]);
+    std::set_new_handler(stop);
+    return block;
+}
+
+// The screen is ready for the stop's message (lib_run, after preparing the
+// terminal).
+void lib_screen_ready();
 
 // Queued form: puts the text into the first empty of the five queue slots;
 // a text arriving when all five are taken is dropped. The text must live

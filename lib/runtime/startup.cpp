@@ -42,8 +42,10 @@ void lib_check_dos_version(program_form form, uint8_t major) {
 
 int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**)) {
     current_form = form;
+    lib_watch_memory();
     terminal_prepare(form == program_form::full_service ? screen_kind::alternate
                                                         : screen_kind::normal);
+    lib_screen_ready();
     lib_check_dos_version(form, dos_get_version().major);
     if (form != program_form::full_service) {
         vid_take_start_attr();

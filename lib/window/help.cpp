@@ -1,4 +1,5 @@
 #include "lib/msgbox/msgbox.h"
+#include "lib/runtime/fatal.h"
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 
@@ -19,7 +20,7 @@ void win_help(const HelpRecord* help) {
         return;
     }
     // No memory for the text counts as no help, not as a fatal condition.
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[help_capacity]);
+    std::unique_ptr<char[]> buffer = lib_try_alloc<char>(help_capacity);
     if (!buffer) {
         ui_beep();
         return;

@@ -153,9 +153,10 @@ int open_retrying(int dir, const std::string& name, int flags) {
 
 // Opens `name` in directory `dir` with `flags`. The open does not wait (a
 // FIFO found where a file was named would block it for good); what it
-// opened is checked to be a file or character device.
+// opened is checked to be a file or character device. `st` and `birth` are
+// the status of what it opened.
 [[nodiscard]] int open_host(int dir, const std::string& name, int flags, host_call call,
-                            unique_fd& out, struct stat& st) {
+                            unique_fd& out, struct stat& st, file_birth& birth) {
     // O_NONBLOCK keeps a FIFO from holding the open until its other end
     // comes. Such an open fails with EWOULDBLOCK only where another program's
     // lease (a file server's oplock) must first be broken: that one is made
@@ -164,7 +165,8 @@ int open_retrying(int dir, const std::string& name, int flags) {
     if (fd < 0 && errno == EWOULDBLOCK) fd = open_retrying(dir, name, flags);
     if (fd < 0) return dos_error_from_errno(errno, call);
     unique_fd opened(fd);
-    if (::fstat(fd, &st) != 0) return dos_error_from_errno(errno, call);
+    if (host_status(fd, "", AT_EMPTY_PATH, st, birth) != 0)
+        return dos_error_from_errno(errno, call);
     if (!dos_file_kind(st.st_mode)) return dos_err_access_denied;
     // O_NONBLOCK changes nothing on a regular file. Elsewhere it is cleared:
     // F_SETFL takes the status flags alone (the access mode and O_CREAT in
@@ -198,7 +200,8 @@ open_file* free_handle(int& handle) {
     kept_status_forget();
     unique_fd opened;
     struct stat st;
-    if (int err = open_host(dir, name, flags, call, opened, st)) return err;
+    file_birth birth;
+    if (int err = open_host(dir, name, flags, call, opened, st, birth)) return err;
     file->host_fd = opened.get();
     file->owned = std::move(opened);
     file->open = true;
@@ -281,25 +284,45 @@ bool same_file(const open_file& f, const struct stat& st, const file_birth& birt
     return st.st_ctim.tv_sec == f.changed.tv_sec && st.st_ctim.tv_nsec == f.changed.tv_nsec;
 }
 
+// A deferred handle's host file, opened: the handle now reads it.
+void take_opened(open_file& f, unique_fd opened) {
+    f.host_fd = opened.get();
+    f.owned = std::move(opened);
+    f.deferred = false;
+    f.path.clear();
+}
+
+// Below a search in progress, a path spelled as the host spells it opens in
+// one call (dos_open_spelled); the file it gives must be the one the open
+// found. True when the handle's file was opened so.
+bool open_spelled(open_file& f) {
+    unique_fd opened;
+    struct stat st;
+    file_birth birth;
+    if (!dos_open_spelled(f.path, O_RDONLY, opened) ||
+        host_status(opened.get(), "", AT_EMPTY_PATH, st, birth) != 0 || !same_file(f, st, birth))
+        return false;
+    take_opened(f, std::move(opened));
+    return true;
+}
+
 // Opens the host file of a deferred handle: its path is resolved again and
 // must lead to the file the open found, else the handle's file has gone
 // (2). Other errors are those of an open.
 [[nodiscard]] int ensure_open(open_file& f) {
     if (!f.deferred) return dos_ok;
+    if (open_spelled(f)) return dos_ok;
     host_resolution where;
     if (int err = dos_resolve(f.path, where)) return err;
     if (!where.exists || !same_file(f, where.st, where.birth)) return dos_err_file_not_found;
     unique_fd opened;
     struct stat st;
-    if (int err = open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st))
-        return err;
     file_birth birth;
-    if (host_status(opened.get(), "", AT_EMPTY_PATH, st, birth) != 0 || !same_file(f, st, birth))
-        return dos_err_file_not_found;
-    f.host_fd = opened.get();
-    f.owned = std::move(opened);
-    f.deferred = false;
-    f.path.clear();
+    if (int err =
+            open_host(where.dir.fd, where.name, O_RDONLY, host_call::lookup, opened, st, birth))
+        return err;
+    if (!same_file(f, st, birth)) return dos_err_file_not_found;
+    take_opened(f, std::move(opened));
     return dos_ok;
 }
 

@@ -267,9 +267,15 @@ void offer(dos_search_state& s, std::string_view name, const struct stat& st, bo
     if (mask_admits(entry.attribute, s.mask)) s.ready.push_back(std::move(entry));
 }
 
-// Reads the next block of the directory and adds its entries to those
-// ready. An entry that vanished or is a dangling link since the listing is
-// passed over; a directory that can no longer be read ends the search. On a
+// An entry of the listing whose status has not been read yet (every entry
+// whose status is read has the directory or the archive bit).
+constexpr std::uint8_t status_unread = 0;
+
+// Reads the next block of the directory and adds the names it lists that the
+// pattern and the mask may admit to those ready; each one's status is read
+// only when the search reaches it (take_status), so a search that ends early
+// reads no more statuses than the entries it gave. A directory that can no
+// longer be read ends the search. On a
 // file system that fills the block while entries remain, a block with room
 // left is the last (the search's own directory must be known by its device).
 //
@@ -302,12 +308,22 @@ void take_block(dos_search_state& s) {
         if (item.name == "." || item.name == "..") continue;
         s.anchor.names.add(item.name);
         if (item.name == s.given_first || !may_admit(s, item.name, item.type)) continue;
-        // The name ends in NUL in the block, as the host wrote it.
-        struct stat st;
-        bool link = false;
-        if (entry_status(s, item.name.data(), st, link)) offer(s, item.name, st, link);
-        if (s.failed) return;
+        dos_dir_entry listed;
+        listed.attribute = status_unread;
+        listed.name = std::string(item.name);
+        s.ready.push_back(std::move(listed));
     }
+}
+
+// Reads the status of a listed entry as the search reaches it; false when
+// the entry has gone or is a dangling link since the listing, or the mask
+// does not admit what its status shows.
+bool take_status(dos_search_state& s, dos_dir_entry& entry) {
+    struct stat st;
+    bool link = false;
+    if (!entry_status(s, entry.name.c_str(), st, link)) return false;
+    entry = entry_of(st, std::move(entry.name), link);
+    return mask_admits(entry.attribute, s.mask);
 }
 
 // Whether the pattern is a name without wildcards that a DOS path spells.
@@ -422,25 +438,30 @@ int dos_find_next() {
     dos_search_record& record = *current_dta;
     dos_search_state* s = record.search.get();
     if (!s || s->anchor.ended) return s && s->failed ? s->failed : dos_err_no_more_files;
-    while (s->next == s->ready.size() && s->more) {
-        s->ready.clear();
-        s->next = 0;
-        take_block(*s);
-    }
-    if (s->next == s->ready.size()) {
-        // The handle stays with the record, for the next look into the directory.
-        s->anchor.ended = true;
-        s->ready.clear();
-        if (s->failed) {
-            // What was read of a directory whose server failed is no whole listing.
-            s->anchor.names_whole = false;
-            anchor_unregister(s->anchor);
-            return s->failed;
+    for (;;) {
+        while (s->next == s->ready.size() && s->more) {
+            s->ready.clear();
+            s->next = 0;
+            take_block(*s);
         }
-        return dos_err_no_more_files;
+        if (s->next == s->ready.size() || s->failed) {
+            // The handle stays with the record, for the next look into the directory.
+            s->anchor.ended = true;
+            s->ready.clear();
+            if (s->failed) {
+                // What was read of a directory whose server failed is no whole listing.
+                s->anchor.names_whole = false;
+                anchor_unregister(s->anchor);
+                return s->failed;
+            }
+            return dos_err_no_more_files;
+        }
+        dos_dir_entry& entry = s->ready[s->next++];
+        if (entry.attribute != status_unread || take_status(*s, entry)) {
+            fill_record(record, std::move(entry));
+            return dos_ok;
+        }
     }
-    fill_record(record, std::move(s->ready[s->next++]));
-    return dos_ok;
 }
 
 int dos_get_attributes(std::string_view path, std::uint8_t& attribute) {

@@ -20,10 +20,13 @@
 // spells, in a directory unchanged since (dir_stamp.h), ends at once
 // without reading the directory again. The
 // entries are read in large blocks, each block when the search reaches it,
-// so a search needs the same memory for any size of directory; the entries
-// of a block are taken as the block is read, so a directory that changes or
-// vanishes during the search does not disturb the entries already read (a
-// small directory is one block, taken at find first).
+// so a search needs the same memory for any size of directory; the names of
+// a block are taken as the block is read (a small directory is one block,
+// taken at find first), and each entry's status only when the search reaches
+// that entry, so a search that stops early has read the statuses of the
+// entries it gave and no more. An entry removed before the search reaches it
+// is passed over, as DOS passes over an entry deleted meanwhile; a directory
+// that vanishes during the search ends it.
 //
 // Patterns: the last component of the path is the pattern, matched without
 // regard to letter case with DOS rules: the name is split at its last dot

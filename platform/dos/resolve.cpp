@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -534,6 +536,34 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
     if (int err = open_root(clean, out, true)) return err;
     out.root = anchors ? root : root_target(clean);
     return walk_dirs(out, clean.components, 0, count, true);
+}
+
+bool dos_open_spelled(std::string_view path, int flags, unique_fd& out) {
+    const dos_clean_path* kept = nullptr;
+    if (!anchors || dos_path_clean_kept(path, kept) != dos_ok || kept->components.empty())
+        return false;
+    const dos_clean_path& clean = *kept;
+    const std::size_t count = clean.components.size() - 1;
+    search_anchor* anchor = lendable_anchor(clean, count, root_target(clean));
+    if (!anchor) return false;
+    std::string below;
+    for (std::size_t i = anchor->where.components.size(); i < clean.components.size(); ++i) {
+        if (!below.empty()) below += '/';
+        below += clean.components[i];
+    }
+    // The kernel walks the names as given and refuses a link anywhere on the
+    // way, as the lookup below a lent handle does for directories (a link
+    // as the last name, which the lookup follows, is left to it).
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    long fd;
+    do
+        fd = ::syscall(SYS_openat2, anchor->fd.get(), below.c_str(), &how, sizeof how);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    out = unique_fd(static_cast<int>(fd));
+    return true;
 }
 
 int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {

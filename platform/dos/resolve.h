@@ -153,6 +153,15 @@ int host_status(int dir, const char* name, int flags, struct stat& st, file_birt
 int entry_status_kept(int dir, std::uint64_t handle, const char* name, struct stat& st,
                       file_birth& birth, bool& link);
 
+// Opens the file that `path` names (with `flags`, not waiting) in one host
+// call, where that is sure to give what dos_resolve would find: the path lies
+// below a search's lent handle and the host spells every component below it
+// exactly as the path does, none of them a link. True with `out` open; false,
+// nothing opened, wherever that is not so (a spelling that differs, a link on
+// the way, no search lending the path, an error): the caller resolves the
+// path in full.
+[[nodiscard]] bool dos_open_spelled(std::string_view path, int flags, unique_fd& out);
+
 // Where a DOS path lands on the host.
 struct host_resolution {
     host_dir dir;     // the directory holding the last component (for a root: the root)

@@ -167,6 +167,25 @@ TEST_F(LoadClasses, KeepsTheFirstHundredClasses) {
     EXPECT_EQ(listed.size(), 100u);
 }
 
+// A DOS path cannot name a directory whose host name holds a separator, a
+// colon or a wildcard: such a class is passed over without a box, and the
+// search goes on.
+TEST_F(LoadClasses, NamesThatNoPathSpellsAreLeftOutWithoutABox) {
+    write("CLASSES/T1/KVXA/KVXA.ITM", "1^Algebra^");
+    write("CLASSES/T1/KVXZ/KVXZ.ITM", "1^Zoology^");
+    for (const std::string name : {"KVX*", "KVX?B", "KVXC*D", "KVX\\E", "KVX:F", "KVX*.ITM"}) {
+        mkdir("CLASSES/T1/" + name);
+        // The description file that the path spelled from the name would reach.
+        write("CLASSES/T1/" + name + "/" + name + ".ITM", "1^Odd " + name + "^");
+    }
+    answer_key_waits({0x011B, 0x011B, 0x011B});
+
+    ASSERT_EQ(load_classes("T1"), 2);
+    EXPECT_EQ(catalogue.class_descriptions[0], "Algebra");
+    EXPECT_EQ(catalogue.class_descriptions[1], "Zoology");
+    EXPECT_THAT(seen_screens, ::testing::IsEmpty()) << "a box waited for a key";
+}
+
 TEST_F(LoadClasses, ReleaseEmptiesTheTables) {
     write("CLASSES/T1/KVXA/KVXA.ITM", "1^A^");
     ASSERT_EQ(load_classes("T1"), 1);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -115,6 +116,62 @@ TEST_F(Fatal, KeysTypedBeforeTheMessageAreNotTheAnswer) {
         },
         ::testing::ExitedWithCode(99),
         "Not enough memory available for\nThis Program\nPress any key");
+}
+
+// A request no heap can give: the allocator fails it at once.
+volatile std::size_t impossible_size = std::numeric_limits<std::size_t>::max() / 2;
+void* volatile kept_block = nullptr;
+
+[[noreturn]] void program_stop_for_test() {
+    vid_put_string("the program's own stop");
+    std::exit(7);
+}
+
+// An allocation that finds no memory, anywhere in a program, ends it through
+// the out-of-memory stop, in the program's form; one that the caller is
+// ready to see fail gives nothing and the program goes on.
+TEST_F(Fatal, AllocationWithoutMemoryEndsThroughTheStop) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator ends the program itself when memory runs "
+                    "out; it never calls the new-handler";
+#endif
+    struct row {
+        const char* what;
+        program_form form;
+        void (*body)();
+        int code;
+        const char* screen;
+    } const rows[] = {
+        {"full service", program_form::full_service,
+         [] { kept_block = ::operator new(impossible_size); }, 3,
+         "^Not enough memory available for\nThis Program\nPress any key\n*$"},
+        {"keepdirs", program_form::keepdirs, [] { kept_block = ::operator new(impossible_size); },
+         3, "^\nNot enough memory available for\nThis Program\nPress any key\n*$"},
+        {"menutool", program_form::menutool, [] { kept_block = new char[impossible_size]; }, 3,
+         "^\nNot enough memory available for\nThis Program\nPress any key\n*$"},
+        {"a stop of the program's own", program_form::full_service,
+         [] {
+             lib_set_out_of_memory_stop(program_stop_for_test);
+             kept_block = ::operator new(impossible_size);
+         },
+         7, "^the program's own stop\n*$"},
+        {"an allocation the caller answers", program_form::keepdirs,
+         [] {
+             const bool none = lib_try_alloc<char>(impossible_size) == nullptr;
+             vid_put_string(none ? "went on without it" : "was given a block");
+             std::exit(5);
+         },
+         5, "^went on without it\n*$"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EXIT(
+            {
+                test_double_push_key('k');
+                run_program(r.form, r.body);
+            },
+            ::testing::ExitedWithCode(r.code), r.screen);
+    }
 }
 
 TEST_F(Fatal, MustAllocGivesZeroFilledBlocks) {

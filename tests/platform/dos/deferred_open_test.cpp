@@ -14,6 +14,7 @@
 
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
+#include "platform/dos/find.h"
 #include "tests/platform/dos/server_fixture.h"
 
 namespace {
@@ -146,6 +147,74 @@ TEST_F(DosDeferredOpen, FirstUseGivesTheOpenedFileOrFails) {
             }
             EXPECT_EQ(dos_close(handle), dos_ok);
         }
+    }
+}
+
+// The catalogue's pattern: a search of the class folder in progress, a file
+// opened below one of the directories it listed, a change, then the first
+// read. Below a search no directory is entered through a link, so a class
+// directory replaced by a link is no longer on the path (3), even to the
+// same file.
+TEST_F(DosDeferredOpen, BelowASearchTheFirstUseGivesTheOpenedFileOrFails) {
+    struct change {
+        const char* what;
+        std::function<void()> make;
+        int result;
+    } const changes[] = {
+        {"nothing", [] {}, dos_ok},
+        {"renamed over by another file",
+         [this] {
+             std::ofstream(host("sys/c/KVX1/new.tmp")) << others;
+             fs::rename(host("sys/c/KVX1/new.tmp"), host("sys/c/KVX1/KVX1.ITM"));
+         },
+         dos_err_file_not_found},
+        {"removed", [this] { fs::remove(host("sys/c/KVX1/KVX1.ITM")); }, dos_err_file_not_found},
+        {"removed and another file made under its name",
+         [this] {
+             fs::remove(host("sys/c/KVX1/KVX1.ITM"));
+             std::ofstream(host("sys/c/KVX1/KVX1.ITM")) << others;
+         },
+         dos_err_file_not_found},
+        {"moved aside, a link to it left in its place",
+         [this] {
+             fs::rename(host("sys/c/KVX1/KVX1.ITM"), host("sys/c/KVX1/aside"));
+             fs::create_symlink("aside", host("sys/c/KVX1/KVX1.ITM"));
+         },
+         dos_ok},
+        {"its directory renamed and another made in its place",
+         [this] {
+             fs::rename(host("sys/c/KVX1"), host("sys/c/old"));
+             fs::create_directory(host("sys/c/KVX1"));
+             std::ofstream(host("sys/c/KVX1/KVX1.ITM")) << others;
+         },
+         dos_err_file_not_found},
+        {"its directory replaced by a link to one that holds the same file",
+         [this] {
+             fs::create_directory(host("elsewhere"));
+             fs::create_hard_link(host("sys/c/KVX1/KVX1.ITM"), host("elsewhere/KVX1.ITM"));
+             fs::rename(host("sys/c/KVX1"), host("sys/c/old"));
+             fs::create_directory_symlink(host("elsewhere"), host("sys/c/KVX1"));
+         },
+         dos_err_path_not_found},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(host("sys"));
+        fs::remove_all(host("elsewhere"));
+        tmp.write("sys/c/KVX1/KVX1.ITM", content);
+        dos_search_record search;
+        dta_set(&search);
+        ASSERT_EQ(dos_find_first("SYS:C\\kvx*", 0x10), dos_ok);
+        ASSERT_EQ(search.name, "KVX1");
+        int handle = -1;
+        ASSERT_EQ(dos_open("SYS:C\\KVX1\\KVX1.ITM", dos_access::read, dos_mode::binary, handle),
+                  dos_ok);
+        c.make();
+        std::string got;
+        EXPECT_EQ(read_some(handle, 64, got), c.result);
+        EXPECT_EQ(got, c.result == dos_ok ? content : "");
+        EXPECT_EQ(dos_close(handle), dos_ok);
+        dta_set(nullptr);
     }
 }
 

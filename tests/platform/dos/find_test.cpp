@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/dos/error.h"
@@ -318,11 +320,67 @@ TEST_F(DosFind, DirectoryVanishingDuringTheSearch) {
         tmp.write(std::string("sys/gone/") + name, "");
     ASSERT_EQ(dos_find_first("SYS:GONE\\*", 0), dos_ok);
     std::filesystem::remove_all(host("sys/gone"));
+    // The entries that went before the search reached them are passed over.
     int found = 1;
     while (dos_find_next() == dos_ok)
         ++found;
-    EXPECT_EQ(found, 3);
+    EXPECT_EQ(found, 1);
     EXPECT_EQ(dos_find_next(), dos_err_no_more_files);
+}
+
+// The listing gives the names; each entry's status is read when the search
+// reaches it, so what changed since find first shows in what the search gives.
+TEST_F(DosFind, EachEntryIsAsItIsWhenTheSearchReachesIt) {
+    namespace fs = std::filesystem;
+    struct row {
+        const char* change;
+        std::uint8_t mask;
+        void (*apply)(const fs::path&);
+        bool listed;
+        int attribute;
+        std::uint32_t size;
+    };
+    const row rows[] = {
+        {"removed", 0x00, [](const fs::path& p) { fs::remove(p); }, false, 0, 0},
+        {"grown", 0x00, [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "seven b"; },
+         true, 0x20, 7},
+        {"replaced by a directory", 0x00,
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         false, 0, 0},
+        {"replaced by a directory, which the mask asks for", 0x10,
+         [](const fs::path& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         true, 0x10, 0},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.change);
+        const std::string dir = "sys/change" + std::to_string(++n);
+        for (const char* name : {"a", "b", "c"})
+            tmp.write(dir + "/" + name, "");
+        const std::string pattern = "SYS:CHANGE" + std::to_string(n) + "\\*";
+        ASSERT_EQ(dos_find_first(pattern, r.mask), dos_ok);
+        // What find first gave is out of reach of the change; the rest is changed.
+        std::set<std::string> changed = {"a", "b", "c"};
+        changed.erase(record.name);
+        for (const std::string& name : changed)
+            r.apply(host(dir + "/" + name));
+        std::map<std::string, std::pair<int, std::uint32_t>> given;
+        while (dos_find_next() == dos_ok)
+            given[record.name] = {record.attribute, record.size};
+        for (const std::string& name : changed) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(given.count(name), r.listed ? 1u : 0u);
+            if (r.listed) {
+                EXPECT_EQ(given[name], std::make_pair(r.attribute, r.size));
+            }
+        }
+    }
 }
 
 TEST_F(DosFind, DefaultTransferAreaIsCurrentWithoutARecord) {
