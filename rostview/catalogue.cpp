@@ -1,6 +1,7 @@
 #include "rostview/catalogue.h"
 
 #include "lib/screen/screen.h"
+#include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
 #include "rostview/file_errors.h"
@@ -79,6 +80,12 @@ int load_classes_from(const std::string& folder) {
         }
         dta_set(&search);
         found = dir_find_next(name);
+    }
+    // A search that the disk or the file server failed is no directory
+    // without classes: its error is told as any other file error.
+    if (dos_critical_error(found)) {
+        vid_clear_screen();
+        (void)report_file_error(found, folder + std::string(class_pattern));
     }
     return catalogue.class_count;
 }

@@ -432,7 +432,7 @@ bool peek_byte(open_file& f, char& c) {
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return dos_ok;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return dos_ok;
         if (n < 0) return dos_error_from_errno(errno, host_call::write);
         if (n == 0) return dos_ok;
         written += static_cast<std::size_t>(n);

@@ -124,7 +124,7 @@ int replacement_finish(file_replacement& r, unique_fd& file) {
     int err = dos_ok;
     auto failed = [&](int host_errno) {
         if (err != dos_ok) return;
-        err = host_errno == ENOSPC || host_errno == EDQUOT
+        err = host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG
                   ? dos_err_disk_full
                   : dos_error_from_errno(host_errno, host_call::write);
     };

@@ -145,10 +145,9 @@ TEST_F(FileSizeLimit, RostviewShowsTheBoxOfTheFailedWriteAndGoesOn) {
         } else {
             step("Right F10", "File Name..");
             term->send_text("H:\\BIG.TXT");
-            // The file error box of a failed write ("The disk is full.", or
-            // the disk I/O error with its code).
+            // A write past the limit is one that fills the disk.
             step("F10", "[Esc]=Continue");
-            EXPECT_THAT(term->capture(), HasSubstr("disk")) << term->capture();
+            EXPECT_THAT(term->capture(), HasSubstr("The disk is")) << term->capture();
         }
         EXPECT_FALSE(term->wait_exit(200ms)) << "the program goes on";
         if (print) {

@@ -322,6 +322,37 @@ TEST_F(LoadMembersOnAFailingServer, TheMenuFilesBoxTellsTheServersError) {
     fs.heal();
 }
 
+// The class search on a file server that fails while the teacher's class
+// directory is read is no directory without classes: "Drive Not Ready."
+// where the server does not answer (then no classes), the disk I/O error
+// with its code (which ends with 8) where it answers with an error.
+TEST_F(LoadMembersOnAFailingServer, TheClassSearchTellsTheServersError) {
+    KVX_REQUIRE_FAULT_FS(fs);
+    server_tmp.write("backing/Classes/T1/Kvx1/kvx1.itm", "1^Class one^\r\n");
+    std::vector<std::string> boxes;
+    test_double_on_key_wait([&] {
+        const auto box = rostview_testing::find_box(0x4F);
+        boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
+        test_double_push_key(0x1C0D);
+    });
+    fs.fail(ENOTCONN, "n");
+    EXPECT_EQ(load_classes("T1"), 0);
+    fs.heal();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Drive Not\nReady.\n\n[Esc]=Continue");
+    fs.fail(EIO, "n");
+    EXPECT_EXIT(
+        {
+            boxes_on_stderr();
+            (void)load_classes("T1");
+        },
+        ::testing::ExitedWithCode(8), "\\[error box\\]\nA disk I/O(.|\n)*Code:[ \n]*30\n");
+    fs.heal();
+    boxes.clear();
+    EXPECT_EQ(load_classes("T1"), 1) << "the server answers again";
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(LoadMembers, UserIdsOrEntriesOutsideTheCatalogueFindNoMembers) {
     make_class(student_record("Ann", "ANN"), " !A^^%V%G^:A\r\n");
     for (const auto& [user, entry] : std::vector<std::pair<std::string, int>>{
