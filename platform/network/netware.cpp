@@ -1,5 +1,6 @@
 #include "platform/network/netware.h"
 
+#include "platform/dos/error.h"
 #include "platform/dos/path.h"
 #include "platform/dos/resolve.h"
 #include "platform/network/drive_table.h"
@@ -97,7 +98,7 @@ bool is_volume_path(std::string_view path) {
     }
     const std::string path(reinterpret_cast<const char*>(body.data() + 4), body[3]);
     std::string host;
-    if (!is_volume_path(path) || dos_host_path(path, host) != 0 || !host_is_directory(host)) {
+    if (!is_volume_path(path) || dos_host_path(path, host) != dos_ok || !host_is_directory(host)) {
         return nw_invalid_path;
     }
     if (!drive_table_update(letter, path)) {
