@@ -403,8 +403,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->pattern = std::string(name_pattern);
     s->mask = attribute_mask;
     s->every_name = s->pattern == "*.*";
-    s->colon_spelled = !dir_part.empty() && (clean.kind == dos_root_kind::host_absolute ||
-                                             clean.kind == dos_root_kind::host_relative);
+    s->colon_spelled = !dir_part.empty() && dos_root_row_of(clean.kind).colon_in_names;
     s->anchor.where = clean;
     where.full_path_into(s->anchor.host_path);
     s->anchor.root = where.root;

@@ -29,12 +29,11 @@
 #include <vector>
 
 #include "platform/dos/dir_stamp.h"
+#include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
 
 // Whether the host path names a directory (following links).
 bool host_is_directory(const std::string& host_path);
-
-enum class dos_root_kind : unsigned char { volume, drive, host_absolute, host_relative };
 
 struct dos_clean_path {
     dos_root_kind kind = dos_root_kind::host_relative;
@@ -123,6 +122,21 @@ struct host_dir {
 // search's directory, or the volume is unknown or the drive unmapped; 5
 // when a directory on the way may not be searched.
 [[nodiscard]] int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out);
+
+// The directory at the root of `clean`, opened by its kind's opener
+// (roots.h) into `dir`. `allow_drive` false: a drive counts as missing.
+[[nodiscard]] int dos_open_root(const dos_clean_path& clean, host_dir& dir, bool allow_drive);
+
+// For the openers of roots.h: host directory `path` (followed through links)
+// as `dir`, the root of its path when `is_root`. 0, 3 when it cannot be
+// opened, or the critical error of a failing server.
+[[nodiscard]] int host_open_root(host_dir& dir, const std::string& path, bool is_root);
+
+// Enters `components[from..count)` below `dir` in turn, each found by its
+// exact spelling or else without regard to case. `follow`: a link to a
+// directory counts as one.
+[[nodiscard]] int host_walk_dirs(host_dir& dir, const std::vector<std::string>& components,
+                                 std::size_t from, std::size_t count, bool follow);
 
 // A handle of `dir` for reading its entries: its own when unread, the
 // handle of the ended search it was lent by (taken over: that search no
