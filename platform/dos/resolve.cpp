@@ -32,6 +32,17 @@ char ascii_lower(char c) {
 
 search_anchor* anchors = nullptr;
 
+// The path cleaned last and its cleaning (dos_path_clean_kept). A cleaning
+// depends on the path's text alone, so nothing that happens on the host or
+// in the settings can make it wrong: it is dropped only when a path of
+// another text is cleaned, which takes its place.
+struct kept_cleaning {
+    bool known = false;
+    std::string path;
+    dos_clean_path clean;
+};
+kept_cleaning last_cleaning;
+
 // Opens directory `name` in `at` for reading its entries (O_RDONLY and
 // `flags`). A DOS directory search writes nothing, so the reading does not
 // set the directory's access time where the host lets the user ask that (of
@@ -92,7 +103,7 @@ int dir_error(int err) {
         if (!reopened) return dos_server_error(errno, host_call::read);
         fd = reopened.get();
     }
-    static dir_block block;
+    dir_block block;
     bool more = true;
     while (more) {
         if (int err = dir_block_read(fd, block, more)) {
@@ -130,26 +141,17 @@ int dir_error(int err) {
 
 // What the root of `clean` stands for now: the volume's directory or the
 // drive's target as the settings give them ("\n" when unknown; empty for a
-// host path), as a number. An anchor lends its handle only to paths whose
-// root still stands for what it did when the search began. Each text met is
-// numbered once and kept (the settings hold few), so that the check is a
-// comparison of numbers.
-std::uint32_t root_target(const dos_clean_path& clean) {
-    static std::vector<std::string> texts;
-    static std::uint32_t last = 0;
-    const std::optional<std::string> target = dos_root_row_of(clean.kind).target(clean.root_name);
-    const std::string_view now = target ? std::string_view(*target) : std::string_view("\n");
-    if (last < texts.size() && texts[last] == now) return last;
-    std::size_t number = std::find(texts.begin(), texts.end(), now) - texts.begin();
-    if (number == texts.size()) texts.emplace_back(now);
-    last = static_cast<std::uint32_t>(number);
-    return last;
+// host path). An anchor lends its handle only to paths whose root still
+// stands for what it did when the search began.
+std::string root_target(const dos_clean_path& clean) {
+    std::optional<std::string> target = dos_root_row_of(clean.kind).target(clean.root_name);
+    return target ? std::move(*target) : std::string("\n");
 }
 
 // Whether the anchor's directory is `clean`'s first `count` components or
 // lies above them, on the same root.
 bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count,
-                   std::uint32_t root) {
+                   const std::string& root) {
     const dos_clean_path& where = anchor.where;
     if (anchor.root != root || where.kind != clean.kind || where.components.size() > count)
         return false;
@@ -162,7 +164,7 @@ bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std
 // The anchor of the deepest directory that covers the first `count`
 // components of `clean`; of two at the same depth, the one registered last.
 search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
-                                std::uint32_t root) {
+                                const std::string& root) {
     search_anchor* best = nullptr;
     std::size_t best_depth = 0;
     for (search_anchor* a = anchors; a; a = a->next) {
@@ -202,7 +204,8 @@ bool still_there(search_anchor& anchor) {
 
 // The innermost anchor that may be lent; an ended one that fails the check
 // is let go.
-search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, std::uint32_t root) {
+search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
+                               const std::string& root) {
     for (;;) {
         search_anchor* anchor = innermost_anchor(clean, count, root);
         if (!anchor || still_there(*anchor)) return anchor;
@@ -404,42 +407,40 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
     return dos_ok;
 }
 
-int dos_path_clean_kept(std::string_view path, const dos_clean_path*& out) {
-    static std::string last_path;
-    static dos_clean_path last;
-    static bool known = false;
-    if (known && path.size() > last_path.size() && !last_path.empty() &&
-        is_separator(last_path.back()) && path.starts_with(last_path)) {
+int dos_path_clean_kept(std::string_view path, dos_clean_path& out) {
+    kept_cleaning& kept = last_cleaning;
+    if (kept.known && path.size() > kept.path.size() && !kept.path.empty() &&
+        is_separator(kept.path.back()) && path.starts_with(kept.path)) {
         // A name below the directory cleaned last (the file a search found
         // there): one component more, when it is a plain name.
-        const std::string_view name = path.substr(last_path.size());
+        const std::string_view name = path.substr(kept.path.size());
         const bool plain =
             name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
                 return is_separator(c) || c == ':' || c == '\0';
             });
         if (plain) {
-            last.components.emplace_back(name);
-            last_path.assign(path);
-            out = &last;
+            kept.clean.components.emplace_back(name);
+            kept.path.assign(path);
+            out = kept.clean;
             return dos_ok;
         }
     }
-    if (!known || path != last_path) {
-        known = false;
-        if (int err = dos_path_clean(path, last)) return err;
-        last_path.assign(path);
-        known = true;
+    if (!kept.known || path != kept.path) {
+        kept.known = false;
+        if (int err = dos_path_clean(path, kept.clean)) return err;
+        kept.path.assign(path);
+        kept.known = true;
     }
-    out = &last;
+    out = kept.clean;
     return dos_ok;
 }
 
 int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
     out = host_dir{};
-    const std::uint32_t root = anchors ? root_target(clean) : 0;
+    std::string root = anchors ? root_target(clean) : std::string();
     if (search_anchor* anchor = lendable_anchor(clean, count, root)) {
         out.fd = anchor->fd.get();
-        out.root = root;
+        out.root = std::move(root);
         out.lender = anchor;
         out.path_from = anchor;
         const std::size_t from = anchor->where.components.size();
@@ -452,15 +453,14 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
         return dos_ok;
     }
     if (int err = dos_open_root(clean, out, true)) return err;
-    out.root = anchors ? root : root_target(clean);
+    out.root = anchors ? std::move(root) : root_target(clean);
     return host_walk_dirs(out, clean.components, 0, count, true);
 }
 
 bool dos_open_spelled(std::string_view path, int flags, unique_fd& out) {
-    const dos_clean_path* kept = nullptr;
-    if (!anchors || dos_path_clean_kept(path, kept) != dos_ok || kept->components.empty())
+    dos_clean_path clean;
+    if (!anchors || dos_path_clean_kept(path, clean) != dos_ok || clean.components.empty())
         return false;
-    const dos_clean_path& clean = *kept;
     const std::size_t count = clean.components.size() - 1;
     search_anchor* anchor = lendable_anchor(clean, count, root_target(clean));
     if (!anchor) return false;
@@ -504,9 +504,8 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
 
 int dos_resolve(std::string_view path, host_resolution& out) {
     out = host_resolution{};
-    const dos_clean_path* kept = nullptr;
-    if (int err = dos_path_clean_kept(path, kept)) return err;
-    const dos_clean_path& clean = *kept;
+    dos_clean_path clean;
+    if (int err = dos_path_clean_kept(path, clean)) return err;
 
     if (clean.components.empty()) {
         if (int err = dos_open_dir(clean, 0, out.dir)) return err;

@@ -28,14 +28,13 @@ struct pinned_drive {
 pinned_drive pinned;
 
 int open_volume(std::string_view name, host_dir& dir, bool) {
-    auto volume = nw_volume_find(name);
-    if (!volume || volume->dir.empty()) return dos_err_path_not_found;
-    return host_open_root(dir, volume->dir, true);
+    const std::optional<std::string> volume_dir = nw_volume_dir(name);
+    if (!volume_dir || volume_dir->empty()) return dos_err_path_not_found;
+    return host_open_root(dir, *volume_dir, true);
 }
 
 std::optional<std::string> volume_target(std::string_view name) {
-    if (auto dir = nw_volume_dir(name)) return std::string(*dir);
-    return std::nullopt;
+    return nw_volume_dir(name);
 }
 
 // The target of drive `name` (its letter, in capitals): the pinned one, else
@@ -100,7 +99,8 @@ static_assert(rows_in_kind_order());
 dos_root dos_root_of(std::string_view path) {
     const std::size_t colon = path.find(':');
     if (colon != std::string_view::npos && colon > 0 &&
-        std::none_of(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(colon), is_separator)) {
+        std::none_of(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(colon),
+                     is_separator)) {
         const bool letter = colon == 1 && is_ascii_letter(path[0]);
         return {letter ? kind::drive : kind::volume, path.substr(0, colon), path.substr(colon + 1)};
     }

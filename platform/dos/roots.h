@@ -21,7 +21,7 @@ enum class dos_root_kind : unsigned char { volume, drive, host_absolute, host_re
 // A path's root as its shape gives it, before anything is looked up.
 struct dos_root {
     dos_root_kind kind = dos_root_kind::host_relative;
-    std::string_view name; // the volume's name or the drive letter as written; empty for a host path
+    std::string_view name; // the volume's name or the drive letter, as written; "" for host paths
     std::string_view rest; // what follows the root's "NAME:" (all of a host path)
 };
 

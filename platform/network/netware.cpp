@@ -75,7 +75,7 @@ char ascii_upper(char c) {
 bool is_volume_path(std::string_view path) {
     const dos_root root = dos_root_of(path);
     return root.kind == dos_root_kind::volume && dos_drive_target_valid(path) &&
-           nw_volume_find(root.name).has_value();
+           nw_volume_dir(root.name).has_value();
 }
 
 [[nodiscard]] std::uint8_t allocate_permanent(std::span<const std::uint8_t> body,
