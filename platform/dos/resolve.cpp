@@ -18,7 +18,6 @@
 #include "platform/dos/kept_status.h"
 #include "platform/dos/path.h"
 #include "platform/network/drive_table.h"
-#include "platform/network/volumes.h"
 
 namespace {
 
@@ -36,12 +35,42 @@ search_anchor* anchors = nullptr;
 // depends on the path's text alone, so nothing that happens on the host or
 // in the settings can make it wrong: it is dropped only when a path of
 // another text is cleaned, which takes its place.
+// The operations of this file read `clean` in place while they run (none
+// of them cleans another path meanwhile); everything else gets a copy.
 struct kept_cleaning {
     bool known = false;
     std::string path;
     dos_clean_path clean;
+
+    // `clean` becomes the cleaning of `path`; 0 or the error of dos_path_clean.
+    [[nodiscard]] int take(std::string_view path);
 };
 kept_cleaning last_cleaning;
+
+int kept_cleaning::take(std::string_view wanted) {
+    if (known && wanted.size() > path.size() && !path.empty() && is_separator(path.back()) &&
+        wanted.starts_with(path)) {
+        // A name below the directory cleaned last (the file a search found
+        // there): one component more, when it is a plain name.
+        const std::string_view name = wanted.substr(path.size());
+        const bool plain =
+            name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
+                return is_separator(c) || c == ':' || c == '\0';
+            });
+        if (plain) {
+            clean.components.emplace_back(name);
+            path.assign(wanted);
+            return dos_ok;
+        }
+    }
+    if (!known || wanted != path) {
+        known = false;
+        if (int err = dos_path_clean(wanted, clean)) return err;
+        path.assign(wanted);
+        known = true;
+    }
+    return dos_ok;
+}
 
 // Opens directory `name` in `at` for reading its entries (O_RDONLY and
 // `flags`). A DOS directory search writes nothing, so the reading does not
@@ -408,30 +437,8 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
 }
 
 int dos_path_clean_kept(std::string_view path, dos_clean_path& out) {
-    kept_cleaning& kept = last_cleaning;
-    if (kept.known && path.size() > kept.path.size() && !kept.path.empty() &&
-        is_separator(kept.path.back()) && path.starts_with(kept.path)) {
-        // A name below the directory cleaned last (the file a search found
-        // there): one component more, when it is a plain name.
-        const std::string_view name = path.substr(kept.path.size());
-        const bool plain =
-            name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
-                return is_separator(c) || c == ':' || c == '\0';
-            });
-        if (plain) {
-            kept.clean.components.emplace_back(name);
-            kept.path.assign(path);
-            out = kept.clean;
-            return dos_ok;
-        }
-    }
-    if (!kept.known || path != kept.path) {
-        kept.known = false;
-        if (int err = dos_path_clean(path, kept.clean)) return err;
-        kept.path.assign(path);
-        kept.known = true;
-    }
-    out = kept.clean;
+    if (int err = last_cleaning.take(path)) return err;
+    out = last_cleaning.clean;
     return dos_ok;
 }
 
@@ -458,9 +465,9 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
 }
 
 bool dos_open_spelled(std::string_view path, int flags, unique_fd& out) {
-    dos_clean_path clean;
-    if (!anchors || dos_path_clean_kept(path, clean) != dos_ok || clean.components.empty())
-        return false;
+    if (!anchors || last_cleaning.take(path) != dos_ok) return false;
+    const dos_clean_path& clean = last_cleaning.clean;
+    if (clean.components.empty()) return false;
     const std::size_t count = clean.components.size() - 1;
     search_anchor* anchor = lendable_anchor(clean, count, root_target(clean));
     if (!anchor) return false;
@@ -504,8 +511,8 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
 
 int dos_resolve(std::string_view path, host_resolution& out) {
     out = host_resolution{};
-    dos_clean_path clean;
-    if (int err = dos_path_clean_kept(path, clean)) return err;
+    if (int err = last_cleaning.take(path)) return err;
+    const dos_clean_path& clean = last_cleaning.clean;
 
     if (clean.components.empty()) {
         if (int err = dos_open_dir(clean, 0, out.dir)) return err;
