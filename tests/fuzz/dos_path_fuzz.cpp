@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     dos_clean_path clean;
     if (dos_path_clean(input, clean) == dos_ok) {
-        bool climbing = clean.kind == dos_root_kind::host_relative;
+        bool climbing = !dos_root_row_of(clean.kind).is_root;
         for (const auto& part : clean.components) {
             if (part.empty() || part == ".") std::abort();
             if (part == "..") {
