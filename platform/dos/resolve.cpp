@@ -42,8 +42,9 @@ struct kept_cleaning {
     std::string path;
     dos_clean_path clean;
 
-    // `clean` becomes the cleaning of `path`; 0 or the error of dos_path_clean.
-    [[nodiscard]] int take(std::string_view path);
+    // `clean` becomes the cleaning of `wanted`; 0 or the error of
+    // dos_path_clean.
+    [[nodiscard]] int take(std::string_view wanted);
 };
 kept_cleaning last_cleaning;
 
