@@ -37,9 +37,14 @@ std::optional<std::string> volume_target(std::string_view name) {
     return nw_volume_dir(name);
 }
 
+// A volume's name is never one letter: that names a drive.
+bool volume_mappable(const dos_root& root, std::string_view) {
+    return root.name.size() >= 2;
+}
+
 // The target of drive `name` (its letter, in capitals): the pinned one, else
 // the drive table's.
-std::optional<std::string> drive_target(std::string_view name) {
+std::optional<std::string> drive_mapped_to(std::string_view name) {
     if (pinned.active && pinned.letter == name[0]) return pinned.target;
     return drive_table_lookup(name[0]);
 }
@@ -50,7 +55,7 @@ std::optional<std::string> drive_target(std::string_view name) {
 // server failed.
 int open_drive(std::string_view name, host_dir& dir, bool allow_drive) {
     if (!allow_drive) return dos_err_path_not_found;
-    auto target = drive_target(name);
+    auto target = drive_mapped_to(name);
     if (!target || !dos_drive_target_valid(*target)) return dos_err_path_not_found;
     dos_clean_path target_clean;
     if (dos_path_clean(*target, target_clean) != dos_ok) return dos_err_path_not_found;
@@ -74,16 +79,20 @@ std::optional<std::string> host_target(std::string_view) {
     return std::string();
 }
 
+bool host_mappable(const dos_root&, std::string_view target) {
+    return target.front() == '/';
+}
+
 using kind = dos_root_kind;
 
 // In the order of dos_root_kind.
 // clang-format off
 constexpr std::array<dos_root_row, 4> root_rows{{
-    // kind               is_root colon_in_names capitals drive_target opener              target
-    {kind::volume,        true,   false,         false,   true,        open_volume,        volume_target},
-    {kind::drive,         true,   false,         true,    false,       open_drive,         drive_target},
-    {kind::host_absolute, true,   true,          false,   true,        open_host_absolute, host_target},
-    {kind::host_relative, false,  true,          false,   false,       open_host_relative, host_target},
+    // kind               is_root colon capitals drive_target     opener              target
+    {kind::volume,        true,   false, false,  volume_mappable, open_volume,        volume_target},
+    {kind::drive,         true,   false, true,   nullptr,         open_drive,         drive_mapped_to},
+    {kind::host_absolute, true,   true,  false,  host_mappable,   open_host_absolute, host_target},
+    {kind::host_relative, false,  true,  false,  nullptr,         open_host_relative, host_target},
 }};
 // clang-format on
 
@@ -118,8 +127,8 @@ bool dos_drive_target_valid(std::string_view target) {
         }))
         return false;
     const dos_root root = dos_root_of(target);
-    if (!dos_root_row_of(root.kind).drive_target) return false;
-    return root.kind == kind::volume ? root.name.size() >= 2 : target.front() == '/';
+    const dos_root_row& row = dos_root_row_of(root.kind);
+    return row.drive_target && row.drive_target(root, target);
 }
 
 dos_root_pin::dos_root_pin(std::string_view path) {

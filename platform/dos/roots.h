@@ -41,8 +41,9 @@ struct dos_root_row {
     bool colon_in_names;
     // Its name is kept in capitals (a drive letter).
     bool name_in_capitals;
-    // A drive may be mapped to a path of this kind.
-    bool drive_target;
+    // Whether a drive may be mapped to `target`, a path of this kind whose
+    // root is `root`; null: no drive is mapped to one.
+    bool (*drive_target)(const dos_root& root, std::string_view target);
     // Opens the directory at the root named `name` (its cleaned name) into
     // `dir`. `allow_drive` false: a drive's target is being opened, and a
     // drive there counts as missing. 0 or a DOS error (3 when the root
@@ -57,7 +58,7 @@ struct dos_root_row {
 const dos_root_row& dos_root_row_of(dos_root_kind kind);
 
 // Whether a drive may be mapped to `target`, written as the drive table
-// holds it: printable, on one line, a volume path ("VOL:DIR", the volume's
-// name two characters or more: one letter names a drive) or an absolute host
-// directory written from "/".
+// holds it: printable, on one line, and of a kind whose row takes it (a
+// volume path "VOL:DIR" whose volume's name has two characters or more, or
+// an absolute host directory written from "/").
 bool dos_drive_target_valid(std::string_view target);
