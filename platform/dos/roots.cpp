@@ -37,7 +37,7 @@ std::optional<std::string> volume_target(std::string_view name) {
     return nw_volume_dir(name);
 }
 
-// A volume's name is never one letter: that names a drive.
+// A volume's name has two characters or more: one letter names a drive.
 bool volume_mappable(const dos_root& root, std::string_view) {
     return root.name.size() >= 2;
 }
