@@ -383,9 +383,8 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
 
     std::string_view dir_part, name_pattern;
     split_pattern(pattern, dir_part, name_pattern);
-    const dos_clean_path* kept = nullptr;
-    if (int err = dos_path_clean_kept(dir_part, kept)) return err;
-    const dos_clean_path& clean = *kept;
+    dos_clean_path clean;
+    if (int err = dos_path_clean_kept(dir_part, clean)) return err;
     host_dir where;
     unique_fd dir;
     if (int err = dos_open_dir(clean, clean.components.size(), where)) return err;
@@ -403,11 +402,10 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->pattern = std::string(name_pattern);
     s->mask = attribute_mask;
     s->every_name = s->pattern == "*.*";
-    s->colon_spelled = !dir_part.empty() && (clean.kind == dos_root_kind::host_absolute ||
-                                             clean.kind == dos_root_kind::host_relative);
-    s->anchor.where = clean;
+    s->colon_spelled = !dir_part.empty() && dos_root_row_of(clean.kind).colon_in_names;
+    s->anchor.where = std::move(clean);
     where.full_path_into(s->anchor.host_path);
-    s->anchor.root = where.root;
+    s->anchor.root = std::move(where.root);
     s->anchor.is_root = where.is_root;
     static std::uint64_t searches = 0;
     s->anchor.id = ++searches;

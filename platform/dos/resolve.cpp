@@ -18,7 +18,6 @@
 #include "platform/dos/kept_status.h"
 #include "platform/dos/path.h"
 #include "platform/network/drive_table.h"
-#include "platform/network/volumes.h"
 
 namespace {
 
@@ -26,15 +25,53 @@ bool is_separator(char c) {
     return c == '\\' || c == '/';
 }
 
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
 }
 
 search_anchor* anchors = nullptr;
+
+// The path cleaned last and its cleaning (dos_path_clean_kept). A cleaning
+// depends on the path's text alone, so nothing that happens on the host or
+// in the settings can make it wrong: it is dropped only when a path of
+// another text is cleaned, which takes its place.
+// The operations of this file read `clean` in place while they run (none
+// of them cleans another path meanwhile); everything else gets a copy.
+struct kept_cleaning {
+    bool known = false;
+    std::string path;
+    dos_clean_path clean;
+
+    // `clean` becomes the cleaning of `wanted`; 0 or the error of
+    // dos_path_clean.
+    [[nodiscard]] int take(std::string_view wanted);
+};
+kept_cleaning last_cleaning;
+
+int kept_cleaning::take(std::string_view wanted) {
+    if (known && wanted.size() > path.size() && !path.empty() && is_separator(path.back()) &&
+        wanted.starts_with(path)) {
+        // A name below the directory cleaned last (the file a search found
+        // there): one component more, when it is a plain name.
+        const std::string_view name = wanted.substr(path.size());
+        const bool plain =
+            name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
+                return is_separator(c) || c == ':' || c == '\0';
+            });
+        if (plain) {
+            clean.components.emplace_back(name);
+            path.assign(wanted);
+            return dos_ok;
+        }
+    }
+    if (!known || wanted != path) {
+        known = false;
+        if (int err = dos_path_clean(wanted, clean)) return err;
+        path.assign(wanted);
+        known = true;
+    }
+    return dos_ok;
+}
 
 // Opens directory `name` in `at` for reading its entries (O_RDONLY and
 // `flags`). A DOS directory search writes nothing, so the reading does not
@@ -96,7 +133,7 @@ int dir_error(int err) {
         if (!reopened) return dos_server_error(errno, host_call::read);
         fd = reopened.get();
     }
-    static dir_block block;
+    dir_block block;
     bool more = true;
     while (more) {
         if (int err = dir_block_read(fd, block, more)) {
@@ -132,106 +169,19 @@ int dir_error(int err) {
     return dos_ok;
 }
 
-[[nodiscard]] int walk_dirs(host_dir& dir, const std::vector<std::string>& components,
-                            std::size_t from, std::size_t count, bool follow) {
-    for (std::size_t i = from; i < count; ++i)
-        if (int err = enter(dir, components[i], follow)) return err;
-    return dos_ok;
-}
-
-[[nodiscard]] int open_host_root(host_dir& dir, const std::string& path, bool is_root) {
-    bool readable = false;
-    int fd = open_directory(AT_FDCWD, path.c_str(), true, readable);
-    if (fd < 0) {
-        const int critical = dos_server_error(errno, host_call::walk);
-        return critical ? critical : dos_err_path_not_found;
-    }
-    take_directory(dir, fd, readable, is_root);
-    dir.path_from = nullptr;
-    dir.path = path;
-    return dos_ok;
-}
-
-// The drive that a pin holds to the target it had when pinned (path.h).
-struct pinned_drive {
-    bool active = false;
-    char letter = 0; // in capitals
-    std::optional<std::string> target;
-};
-pinned_drive pinned;
-
-// The target of drive `letter` (in capitals): the pinned one, else the
-// drive table's.
-std::optional<std::string> drive_target_of(char letter) {
-    if (pinned.active && pinned.letter == letter) return pinned.target;
-    return drive_table_lookup(letter);
-}
-
-// The host directory at the root of a volume path, a drive path or a host
-// path. A drive's target is resolved in turn; it may only be a volume path
-// or an absolute host path, so this never recurses more than once.
-[[nodiscard]] int open_root(const dos_clean_path& clean, host_dir& dir, bool allow_drive) {
-    switch (clean.kind) {
-    case dos_root_kind::host_absolute: return open_host_root(dir, "/", true);
-    case dos_root_kind::host_relative: return open_host_root(dir, ".", false);
-    case dos_root_kind::volume: {
-        auto volume = nw_volume_find(clean.root_name);
-        if (!volume || volume->dir.empty()) return dos_err_path_not_found;
-        return open_host_root(dir, volume->dir, true);
-    }
-    case dos_root_kind::drive: {
-        if (!allow_drive) return dos_err_path_not_found;
-        auto target = drive_target_of(clean.root_name[0]);
-        if (!target) return dos_err_path_not_found;
-        dos_clean_path target_clean;
-        if (dos_path_clean(*target, target_clean) != dos_ok) return dos_err_path_not_found;
-        if (target_clean.kind != dos_root_kind::volume &&
-            target_clean.kind != dos_root_kind::host_absolute)
-            return dos_err_path_not_found;
-        // A target that cannot be reached leaves the drive without a
-        // directory (3), unless its server failed.
-        const auto& parts = target_clean.components;
-        int err = open_root(target_clean, dir, false);
-        if (!err) err = walk_dirs(dir, parts, 0, parts.size(), true);
-        if (err) return dos_critical_error(err) ? err : dos_err_path_not_found;
-        dir.is_root = true;
-        return dos_ok;
-    }
-    }
-    return dos_err_path_not_found;
-}
-
 // What the root of `clean` stands for now: the volume's directory or the
 // drive's target as the settings give them ("\n" when unknown; empty for a
-// host path), as a number. An anchor lends its handle only to paths whose
-// root still stands for what it did when the search began. Each text met is
-// numbered once and kept (the settings hold few), so that the check is a
-// comparison of numbers.
-std::uint32_t root_target(const dos_clean_path& clean) {
-    static std::vector<std::string> texts;
-    static std::uint32_t last = 0;
-    std::optional<std::string_view> dir;
-    std::optional<std::string> drive_target;
-    if (clean.kind == dos_root_kind::volume) {
-        dir = nw_volume_dir(clean.root_name);
-    } else if (clean.kind == dos_root_kind::drive) {
-        drive_target = drive_target_of(clean.root_name[0]);
-        if (drive_target) dir = *drive_target;
-    } else {
-        dir = std::string_view();
-    }
-    const std::string_view now = dir ? *dir : std::string_view("\n");
-    if (last < texts.size() && texts[last] == now) return last;
-    std::size_t number = std::find(texts.begin(), texts.end(), now) - texts.begin();
-    if (number == texts.size()) texts.emplace_back(now);
-    last = static_cast<std::uint32_t>(number);
-    return last;
+// host path). An anchor lends its handle only to paths whose root still
+// stands for what it did when the search began.
+std::string root_target(const dos_clean_path& clean) {
+    std::optional<std::string> target = dos_root_row_of(clean.kind).target(clean.root_name);
+    return target ? std::move(*target) : std::string("\n");
 }
 
 // Whether the anchor's directory is `clean`'s first `count` components or
 // lies above them, on the same root.
 bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std::size_t count,
-                   std::uint32_t root) {
+                   const std::string& root) {
     const dos_clean_path& where = anchor.where;
     if (anchor.root != root || where.kind != clean.kind || where.components.size() > count)
         return false;
@@ -244,7 +194,7 @@ bool anchor_covers(const search_anchor& anchor, const dos_clean_path& clean, std
 // The anchor of the deepest directory that covers the first `count`
 // components of `clean`; of two at the same depth, the one registered last.
 search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
-                                std::uint32_t root) {
+                                const std::string& root) {
     search_anchor* best = nullptr;
     std::size_t best_depth = 0;
     for (search_anchor* a = anchors; a; a = a->next) {
@@ -284,7 +234,8 @@ bool still_there(search_anchor& anchor) {
 
 // The innermost anchor that may be lent; an ended one that fails the check
 // is let go.
-search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, std::uint32_t root) {
+search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
+                               const std::string& root) {
     for (;;) {
         search_anchor* anchor = innermost_anchor(clean, count, root);
         if (!anchor || still_there(*anchor)) return anchor;
@@ -317,6 +268,30 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count, s
 }
 
 } // namespace
+
+int host_walk_dirs(host_dir& dir, const std::vector<std::string>& components, std::size_t from,
+                   std::size_t count, bool follow) {
+    for (std::size_t i = from; i < count; ++i)
+        if (int err = enter(dir, components[i], follow)) return err;
+    return dos_ok;
+}
+
+int host_open_root(host_dir& dir, const std::string& path, bool is_root) {
+    bool readable = false;
+    int fd = open_directory(AT_FDCWD, path.c_str(), true, readable);
+    if (fd < 0) {
+        const int critical = dos_server_error(errno, host_call::walk);
+        return critical ? critical : dos_err_path_not_found;
+    }
+    take_directory(dir, fd, readable, is_root);
+    dir.path_from = nullptr;
+    dir.path = path;
+    return dos_ok;
+}
+
+int dos_open_root(const dos_clean_path& clean, host_dir& dir, bool allow_drive) {
+    return dos_root_row_of(clean.kind).open(clean.root_name, dir, allow_drive);
+}
 
 void anchor_register(search_anchor& anchor) {
     anchor_unregister(anchor);
@@ -423,46 +398,22 @@ std::string host_resolution::path() const {
 }
 
 int dos_path_clean(std::string_view path, dos_clean_path& out) {
-    out.kind = dos_root_kind::host_relative;
-    out.root_name.clear();
     out.components.clear();
+    if (path.find('\0') != std::string_view::npos) return dos_err_path_not_found;
+    const dos_root root = dos_root_of(path);
+    const dos_root_row& row = dos_root_row_of(root.kind);
+    if (!row.colon_in_names && root.rest.find(':') != std::string_view::npos)
+        return dos_err_path_not_found;
+    out.kind = root.kind;
+    out.root_name.assign(root.name);
+    if (row.name_in_capitals)
+        for (char& c : out.root_name)
+            c = static_cast<char>(c & ~0x20);
 
-    // One look at every byte: a NUL, the first ":" and whether a separator
-    // comes before it, a second ":", and the separators (a path has at most
-    // one more component than separators).
-    std::size_t colon = std::string_view::npos;
-    bool separator_first = false, second_colon = false;
-    std::size_t separators = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        if (c == '\0') return dos_err_path_not_found;
-        if (is_separator(c)) {
-            ++separators;
-            if (colon == std::string_view::npos) separator_first = true;
-        } else if (c == ':') {
-            if (colon == std::string_view::npos)
-                colon = i;
-            else
-                second_colon = true;
-        }
-    }
-
-    std::string_view rest = path;
-    if (colon != std::string_view::npos && colon > 0 && !separator_first) {
-        if (second_colon) return dos_err_path_not_found;
-        if (colon == 1 && is_ascii_letter(path[0])) {
-            out.kind = dos_root_kind::drive;
-            out.root_name.assign(1, static_cast<char>(path[0] & ~0x20));
-        } else {
-            out.kind = dos_root_kind::volume;
-            out.root_name.assign(path.substr(0, colon));
-        }
-        rest = path.substr(colon + 1);
-    } else if (!rest.empty() && is_separator(rest[0])) {
-        out.kind = dos_root_kind::host_absolute;
-    }
-
-    out.components.reserve(separators + 1);
+    // A path has at most one more component than separators.
+    const std::string_view rest = root.rest;
+    out.components.reserve(
+        static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), is_separator)) + 1);
     std::size_t pos = 0;
     while (pos <= rest.size()) {
         std::size_t end = pos;
@@ -472,12 +423,12 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
         pos = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            // Above the root of a volume, drive or "/" there is nothing:
-            // ".." stays at the root. Only a relative host path may climb
-            // above its starting point, as the host allows.
+            // Above a root there is nothing: ".." stays there. Only a
+            // relative host path may climb above its starting point, as the
+            // host allows.
             if (!out.components.empty() && out.components.back() != "..")
                 out.components.pop_back();
-            else if (out.kind == dos_root_kind::host_relative)
+            else if (!row.is_root)
                 out.components.emplace_back("..");
             continue;
         }
@@ -486,42 +437,18 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
     return dos_ok;
 }
 
-int dos_path_clean_kept(std::string_view path, const dos_clean_path*& out) {
-    static std::string last_path;
-    static dos_clean_path last;
-    static bool known = false;
-    if (known && path.size() > last_path.size() && !last_path.empty() &&
-        is_separator(last_path.back()) && path.starts_with(last_path)) {
-        // A name below the directory cleaned last (the file a search found
-        // there): one component more, when it is a plain name.
-        const std::string_view name = path.substr(last_path.size());
-        const bool plain =
-            name != "." && name != ".." && std::none_of(name.begin(), name.end(), [](char c) {
-                return is_separator(c) || c == ':' || c == '\0';
-            });
-        if (plain) {
-            last.components.emplace_back(name);
-            last_path.assign(path);
-            out = &last;
-            return dos_ok;
-        }
-    }
-    if (!known || path != last_path) {
-        known = false;
-        if (int err = dos_path_clean(path, last)) return err;
-        last_path.assign(path);
-        known = true;
-    }
-    out = &last;
+int dos_path_clean_kept(std::string_view path, dos_clean_path& out) {
+    if (int err = last_cleaning.take(path)) return err;
+    out = last_cleaning.clean;
     return dos_ok;
 }
 
 int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) {
     out = host_dir{};
-    const std::uint32_t root = anchors ? root_target(clean) : 0;
+    std::string root = anchors ? root_target(clean) : std::string();
     if (search_anchor* anchor = lendable_anchor(clean, count, root)) {
         out.fd = anchor->fd.get();
-        out.root = root;
+        out.root = std::move(root);
         out.lender = anchor;
         out.path_from = anchor;
         const std::size_t from = anchor->where.components.size();
@@ -529,20 +456,19 @@ int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out) 
         const std::uint64_t parent = from == count       ? anchor->parent_id
                                      : from + 1 == count ? anchor->id
                                                          : 0;
-        if (int err = walk_dirs(out, clean.components, from, count, false)) return err;
+        if (int err = host_walk_dirs(out, clean.components, from, count, false)) return err;
         out.parent_id = parent;
         return dos_ok;
     }
-    if (int err = open_root(clean, out, true)) return err;
-    out.root = anchors ? root : root_target(clean);
-    return walk_dirs(out, clean.components, 0, count, true);
+    if (int err = dos_open_root(clean, out, true)) return err;
+    out.root = anchors ? std::move(root) : root_target(clean);
+    return host_walk_dirs(out, clean.components, 0, count, true);
 }
 
 bool dos_open_spelled(std::string_view path, int flags, unique_fd& out) {
-    const dos_clean_path* kept = nullptr;
-    if (!anchors || dos_path_clean_kept(path, kept) != dos_ok || kept->components.empty())
-        return false;
-    const dos_clean_path& clean = *kept;
+    if (!anchors || last_cleaning.take(path) != dos_ok) return false;
+    const dos_clean_path& clean = last_cleaning.clean;
+    if (clean.components.empty()) return false;
     const std::size_t count = clean.components.size() - 1;
     search_anchor* anchor = lendable_anchor(clean, count, root_target(clean));
     if (!anchor) return false;
@@ -586,9 +512,8 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
 
 int dos_resolve(std::string_view path, host_resolution& out) {
     out = host_resolution{};
-    const dos_clean_path* kept = nullptr;
-    if (int err = dos_path_clean_kept(path, kept)) return err;
-    const dos_clean_path& clean = *kept;
+    if (int err = last_cleaning.take(path)) return err;
+    const dos_clean_path& clean = last_cleaning.clean;
 
     if (clean.components.empty()) {
         if (int err = dos_open_dir(clean, 0, out.dir)) return err;
@@ -611,7 +536,6 @@ int dos_host_path(std::string_view dos_path, std::string& host_path) {
 }
 
 int dos_drive_host_dir(char letter, std::string& host_dir_path) {
-    if (!is_ascii_letter(letter)) return dos_err_invalid_drive;
     if (!drive_table_lookup(letter)) return dos_err_invalid_drive;
     dos_clean_path clean;
     clean.kind = dos_root_kind::drive;
@@ -620,17 +544,4 @@ int dos_drive_host_dir(char letter, std::string& host_dir_path) {
     if (int err = dos_open_dir(clean, 0, dir)) return err;
     host_dir_path = dir.full_path();
     return dos_ok;
-}
-
-dos_root_pin::dos_root_pin(std::string_view path) {
-    dos_clean_path clean;
-    if (pinned.active || dos_path_clean(path, clean) != dos_ok ||
-        clean.kind != dos_root_kind::drive)
-        return;
-    pinned = {true, clean.root_name[0], drive_table_lookup(clean.root_name[0])};
-    holds = true;
-}
-
-dos_root_pin::~dos_root_pin() {
-    if (holds) pinned = pinned_drive{};
 }

@@ -29,12 +29,11 @@
 #include <vector>
 
 #include "platform/dos/dir_stamp.h"
+#include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
 
 // Whether the host path names a directory (following links).
 bool host_is_directory(const std::string& host_path);
-
-enum class dos_root_kind : unsigned char { volume, drive, host_absolute, host_relative };
 
 struct dos_clean_path {
     dos_root_kind kind = dos_root_kind::host_relative;
@@ -49,9 +48,9 @@ struct dos_clean_path {
 // dos_path_clean with the result kept: a program names the same path in
 // calls in a row (a search of a directory, then the open and the delete of
 // the file it found there), so the path cleaned last and its result are kept
-// and a call with the same path takes them again. `out` stays valid until the
-// next call.
-[[nodiscard]] int dos_path_clean_kept(std::string_view path, const dos_clean_path*& out);
+// and a call with the same path, or with one plain name more, takes them
+// again. `out` is the caller's own copy.
+[[nodiscard]] int dos_path_clean_kept(std::string_view path, dos_clean_path& out);
 
 // The directory of a search, lent to path resolution while it is
 // registered: from find first until a new search starts in its record or
@@ -68,7 +67,7 @@ struct dos_clean_path {
 // before (dir_stamp.h), the name cannot lead elsewhere and is not looked up.
 struct search_anchor {
     dos_clean_path where;     // the directory as the search named it
-    std::uint32_t root = 0;   // what its volume or drive stood for then (see host_dir)
+    std::string root;         // what its volume or drive stood for then (see host_dir)
     unique_fd fd;             // its handle, open for reading
     std::uint64_t handle = 0; // the handle's number (kept_status.h)
     std::string host_path;    // where it was found on the host
@@ -108,10 +107,9 @@ struct host_dir {
     const search_anchor* path_from = nullptr;
     std::string path;
     bool is_root = false; // the root of a volume, a drive or the host
-    // The volume's directory or the drive's target as set when resolved, as
-    // a number: each text met is numbered once, so equal numbers are equal
-    // texts.
-    std::uint32_t root = 0;
+    // The volume's directory or the drive's target as set when resolved
+    // ("\n" for one unknown or unmapped, empty for a host path).
+    std::string root;
     std::uint64_t parent_id = 0; // the search in whose directory `fd` was found by name, if any
 
     std::string full_path() const;
@@ -123,6 +121,21 @@ struct host_dir {
 // search's directory, or the volume is unknown or the drive unmapped; 5
 // when a directory on the way may not be searched.
 [[nodiscard]] int dos_open_dir(const dos_clean_path& clean, std::size_t count, host_dir& out);
+
+// The directory at the root of `clean`, opened by its kind's opener
+// (roots.h) into `dir`. `allow_drive` false: a drive counts as missing.
+[[nodiscard]] int dos_open_root(const dos_clean_path& clean, host_dir& dir, bool allow_drive);
+
+// For the openers of roots.h: host directory `path` (followed through links)
+// as `dir`, the root of its path when `is_root`. 0, 3 when it cannot be
+// opened, or the critical error of a failing server.
+[[nodiscard]] int host_open_root(host_dir& dir, const std::string& path, bool is_root);
+
+// Enters `components[from..count)` below `dir` in turn, each found by its
+// exact spelling or else without regard to case. `follow`: a link to a
+// directory counts as one.
+[[nodiscard]] int host_walk_dirs(host_dir& dir, const std::vector<std::string>& components,
+                                 std::size_t from, std::size_t count, bool follow);
 
 // A handle of `dir` for reading its entries: its own when unread, the
 // handle of the ended search it was lent by (taken over: that search no

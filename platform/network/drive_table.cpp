@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "platform/dos/replace.h"
+#include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
 
 namespace {
@@ -45,18 +46,6 @@ char letter_upper(char c) {
     return (c >= 'A' && c <= 'Z') ? c : '\0';
 }
 
-// A NetWare path ("VOL:DIR", volume name of two characters or more) or an
-// absolute host directory, on one line.
-bool valid_target(std::string_view target) {
-    if (target.empty()) return false;
-    for (char c : target)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    if (target.front() == '/') return true;
-    auto colon = target.find(':');
-    return colon != std::string_view::npos && colon >= 2 &&
-           target.substr(0, colon).find_first_of("\\/") == std::string_view::npos;
-}
-
 table_line parse_line(std::string raw) {
     table_line line;
     std::string_view text = raw;
@@ -66,7 +55,7 @@ table_line parse_line(std::string raw) {
     if (text.empty() || text.front() == '#') {
         line.what = table_line::kind::comment;
     } else if (text.size() >= 2 && letter_upper(text[0]) && text[1] == ':' &&
-               valid_target(trim(text.substr(2)))) {
+               dos_drive_target_valid(trim(text.substr(2)))) {
         line.what = table_line::kind::mapping;
         line.mapping = {letter_upper(text[0]), std::string(trim(text.substr(2)))};
     } else {
@@ -327,7 +316,7 @@ std::optional<std::string> drive_table_lookup(char letter) {
 
 bool drive_table_update(char letter, std::optional<std::string_view> target) {
     char wanted = letter_upper(letter);
-    if (!wanted || (target && !valid_target(trim(*target)))) return false;
+    if (!wanted || (target && !dos_drive_target_valid(trim(*target)))) return false;
     // A table that is a link is changed where the link leads, and locked
     // there, so that the link stays and every program that reads through
     // it sees the change.

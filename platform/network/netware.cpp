@@ -1,7 +1,9 @@
 #include "platform/network/netware.h"
 
+#include "platform/dos/error.h"
 #include "platform/dos/path.h"
 #include "platform/dos/resolve.h"
+#include "platform/dos/roots.h"
 #include "platform/network/drive_table.h"
 #include "platform/network/volumes.h"
 
@@ -69,18 +71,11 @@ char ascii_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// A full NetWare path on a volume of this server, printable on one table line.
+// A full NetWare path on a volume of this server, as a drive may be mapped to.
 bool is_volume_path(std::string_view path) {
-    if (std::any_of(path.begin(), path.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return b < 0x20 || b == 0x7F;
-        })) {
-        return false;
-    }
-    const auto colon = path.find(':');
-    // One letter before the colon is a drive, not a volume.
-    return colon != std::string_view::npos && colon >= 2 &&
-           nw_volume_find(path.substr(0, colon)).has_value();
+    const dos_root root = dos_root_of(path);
+    return root.kind == dos_root_kind::volume && dos_drive_target_valid(path) &&
+           nw_volume_dir(root.name).has_value();
 }
 
 [[nodiscard]] std::uint8_t allocate_permanent(std::span<const std::uint8_t> body,
@@ -97,7 +92,7 @@ bool is_volume_path(std::string_view path) {
     }
     const std::string path(reinterpret_cast<const char*>(body.data() + 4), body[3]);
     std::string host;
-    if (!is_volume_path(path) || dos_host_path(path, host) != 0 || !host_is_directory(host)) {
+    if (!is_volume_path(path) || dos_host_path(path, host) != dos_ok || !host_is_directory(host)) {
         return nw_invalid_path;
     }
     if (!drive_table_update(letter, path)) {

@@ -67,25 +67,8 @@ std::vector<nw_volume> nw_volume_list() {
     return volumes;
 }
 
-std::optional<std::string_view> nw_volume_dir(std::string_view wanted) {
-    // The answer for the same name in the same setting is the one before.
-    static std::string_view seen_setting;
-    static std::string seen_name;
-    static std::optional<std::string_view> seen_dir;
-    const std::string_view now = setting();
-    if (now.data() == seen_setting.data() && now.size() == seen_setting.size() &&
-        wanted == seen_name)
-        return seen_dir;
-    seen_setting = now;
-    seen_name.assign(wanted);
-    std::string_view name, dir;
-    seen_dir.reset();
-    if (find_volume(now, wanted, name, dir)) seen_dir = dir;
-    return seen_dir;
-}
-
-std::optional<nw_volume> nw_volume_find(std::string_view wanted) {
+std::optional<std::string> nw_volume_dir(std::string_view wanted) {
     std::string_view name, dir;
     if (!find_volume(setting(), wanted, name, dir)) return std::nullopt;
-    return nw_volume{std::string(name), std::string(dir)};
+    return std::string(dir);
 }

@@ -18,9 +18,6 @@ struct nw_volume {
 // Empty entries and entries without "=" or without a name are left out.
 std::vector<nw_volume> nw_volume_list();
 
-// The volume whose name equals `name` without regard to ASCII case.
-std::optional<nw_volume> nw_volume_find(std::string_view name);
-
-// That volume's host directory as the setting writes it; valid until the
-// environment changes.
-std::optional<std::string_view> nw_volume_dir(std::string_view name);
+// The host directory, as the setting writes it, of the volume whose name
+// equals `name` without regard to ASCII case.
+std::optional<std::string> nw_volume_dir(std::string_view name);

@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/dos/error.h"
 #include "platform/dos/resolve.h"
 #include "platform/dos/wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     dos_clean_path clean;
-    if (dos_path_clean(input, clean) == 0) {
-        bool climbing = clean.kind == dos_root_kind::host_relative;
+    if (dos_path_clean(input, clean) == dos_ok) {
+        bool climbing = !dos_root_row_of(clean.kind).is_root;
         for (const auto& part : clean.components) {
             if (part.empty() || part == ".") std::abort();
             if (part == "..") {

@@ -71,15 +71,15 @@ TEST(DosPathClean, KeptResultsAreThoseOfAFreshCleaning) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.before) + " then " + std::string(r.path));
-        const dos_clean_path* kept = nullptr;
+        dos_clean_path kept;
         ASSERT_EQ(dos_path_clean_kept(r.before, kept), dos_ok);
         dos_clean_path fresh;
         const int err = dos_path_clean(r.path, fresh);
         ASSERT_EQ(dos_path_clean_kept(r.path, kept), err);
         if (err != dos_ok) continue;
-        EXPECT_EQ(kept->kind, fresh.kind);
-        EXPECT_EQ(kept->root_name, fresh.root_name);
-        EXPECT_EQ(kept->components, fresh.components);
+        EXPECT_EQ(kept.kind, fresh.kind);
+        EXPECT_EQ(kept.root_name, fresh.root_name);
+        EXPECT_EQ(kept.components, fresh.components);
     }
 }
 
