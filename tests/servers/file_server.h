@@ -61,14 +61,25 @@ struct mounted_share {
     std::filesystem::path server_side() const { return samba ? samba->share() : sshd->share(); }
 
     void stop_server() { samba ? samba->stop() : sshd->stop(); }
-    void start_server() {
+    // The server back, and its share answering through the mount again
+    // (up to 30 s): false when it does not.
+    bool start_server() {
         if (samba) {
             samba->start();
-            samba->wait_running();
+            if (!samba->wait_running()) return false;
         } else {
             sshd->start();
-            sshd->wait_running();
+            if (!sshd->wait_running()) return false;
         }
+        for (int i = 0; i < 300; ++i) {
+            std::error_code ec;
+            if (std::filesystem::directory_iterator(root(), ec) !=
+                    std::filesystem::directory_iterator() &&
+                !ec)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
     std::string logs() const {
         return samba ? samba->log() + smb->log() : sshd->log() + sftp->log();

@@ -32,37 +32,59 @@ class samba_server {
     }
 
     samba_server() : port_(free_loopback_port()) {
-        for (const char* dir : {"share", "private", "lock", "state", "cache", "pid", "ncalrpc",
-                                "binddns", "log"})
+        for (const char* dir :
+             {"share", "private", "lock", "state", "cache", "pid", "ncalrpc", "binddns", "log"})
             dir_.mkdir(dir);
         const std::string root = dir_.str();
         const std::string user = login_user();
-        dir_.write("smb.conf",
-                   "[global]\n"
-                   "  smb ports = " + std::to_string(port_) + "\n"
-                   "  interfaces = 127.0.0.1\n"
-                   "  bind interfaces only = yes\n"
-                   "  disable netbios = yes\n"
-                   "  server role = standalone server\n"
-                   "  private dir = " + root + "/private\n"
-                   "  lock directory = " + root + "/lock\n"
-                   "  state directory = " + root + "/state\n"
-                   "  cache directory = " + root + "/cache\n"
-                   "  pid directory = " + root + "/pid\n"
-                   "  ncalrpc dir = " + root + "/ncalrpc\n"
-                   "  binddns dir = " + root + "/binddns\n"
-                   "  log file = " + root + "/log/smbd.log\n"
-                   "  map to guest = Bad User\n"
-                   "  guest account = " + user + "\n"
-                   "  load printers = no\n"
-                   "  printing = bsd\n"
-                   "  printcap name = /dev/null\n"
-                   "  disable spoolss = yes\n"
-                   "[vol]\n"
-                   "  path = " + root + "/share\n"
-                   "  read only = no\n"
-                   "  guest ok = yes\n"
-                   "  force user = " + user + "\n");
+        dir_.write("smb.conf", "[global]\n"
+                               "  smb ports = " +
+                                   std::to_string(port_) +
+                                   "\n"
+                                   "  interfaces = 127.0.0.1\n"
+                                   "  bind interfaces only = yes\n"
+                                   "  disable netbios = yes\n"
+                                   "  server role = standalone server\n"
+                                   "  private dir = " +
+                                   root +
+                                   "/private\n"
+                                   "  lock directory = " +
+                                   root +
+                                   "/lock\n"
+                                   "  state directory = " +
+                                   root +
+                                   "/state\n"
+                                   "  cache directory = " +
+                                   root +
+                                   "/cache\n"
+                                   "  pid directory = " +
+                                   root +
+                                   "/pid\n"
+                                   "  ncalrpc dir = " +
+                                   root +
+                                   "/ncalrpc\n"
+                                   "  binddns dir = " +
+                                   root +
+                                   "/binddns\n"
+                                   "  log file = " +
+                                   root +
+                                   "/log/smbd.log\n"
+                                   "  map to guest = Bad User\n"
+                                   "  guest account = " +
+                                   user +
+                                   "\n"
+                                   "  load printers = no\n"
+                                   "  printing = bsd\n"
+                                   "  printcap name = /dev/null\n"
+                                   "  disable spoolss = yes\n"
+                                   "[vol]\n"
+                                   "  path = " +
+                                   root +
+                                   "/share\n"
+                                   "  read only = no\n"
+                                   "  guest ok = yes\n"
+                                   "  force user = " +
+                                   user + "\n");
         start();
     }
     samba_server(const samba_server&) = delete;
@@ -143,7 +165,8 @@ class smbnetfs_mount {
     }
 
     void unmount() {
-        if (pid_ > 0 || is_mount_point(dir_.path() / "mnt")) unmount_fuse(dir_.path() / "mnt", pid_);
+        if (pid_ > 0 || is_mount_point(dir_.path() / "mnt"))
+            unmount_fuse(dir_.path() / "mnt", pid_);
     }
 
     // The share as the mount shows it (through the link), and the path

@@ -123,8 +123,7 @@ inline pid_t spawn_logged(std::vector<std::string> args, const std::string& log,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -192,7 +191,8 @@ inline void stop_process_tree(pid_t& pid, int first_signal = SIGTERM) {
 inline void unmount_fuse(const std::filesystem::path& mount_point, pid_t& client) {
     const std::string fusermount = find_server_program("fusermount3");
     for (const char* flags : {"-u", "-uz"}) {
-        std::string quiet = fusermount + " " + flags + " '" + mount_point.string() + "' 2>/dev/null";
+        std::string quiet =
+            fusermount + " " + flags + " '" + mount_point.string() + "' 2>/dev/null";
         if (std::system(quiet.c_str()) == 0) break;
     }
     int status = 0;

@@ -58,8 +58,9 @@ class sshd_server {
 
     void start() {
         if (pid_ > 0) return;
-        pid_ = spawn_logged({find_server_program("sshd"), "-D", "-e", "-f", dir_.str() + "/sshd_config"},
-                            dir_.str() + "/sshd.log");
+        pid_ = spawn_logged(
+            {find_server_program("sshd"), "-D", "-e", "-f", dir_.str() + "/sshd_config"},
+            dir_.str() + "/sshd.log");
     }
     bool wait_running() const { return pid_ > 0 && wait_listening(port_); }
 
@@ -87,9 +88,7 @@ class sshd_server {
 
 class sshfs_mount {
   public:
-    static std::string missing() {
-        return find_server_program("sshfs").empty() ? " sshfs" : "";
-    }
+    static std::string missing() { return find_server_program("sshfs").empty() ? " sshfs" : ""; }
 
     // Mounts the server's share(); `timeout_s` bounds how long a call waits
     // for a server that stopped answering.
@@ -97,15 +96,35 @@ class sshfs_mount {
         dir_.mkdir("mnt");
         const std::string user = login_user();
         const std::string interval = std::to_string(timeout_s > 1 ? timeout_s / 2 : 1);
-        pid_ = spawn_logged(
-            {find_server_program("sshfs"), "-f",
-             user + "@127.0.0.1:" + server.share().string(), (dir_.path() / "mnt").string(),
-             "-o", "port=" + std::to_string(server.port()), "-o", "IdentityFile=" + server.key_file(),
-             "-o", "IdentitiesOnly=yes", "-o", "StrictHostKeyChecking=no", "-o",
-             "UserKnownHostsFile=/dev/null", "-o", "GlobalKnownHostsFile=/dev/null", "-o",
-             "BatchMode=yes", "-o", "LogLevel=ERROR", "-o", "reconnect", "-o", "ServerAliveInterval=" + interval,
-             "-o", "ServerAliveCountMax=2", "-o", "ConnectTimeout=" + std::to_string(timeout_s)},
-            dir_.str() + "/sshfs.log");
+        pid_ = spawn_logged({find_server_program("sshfs"),
+                             "-f",
+                             user + "@127.0.0.1:" + server.share().string(),
+                             (dir_.path() / "mnt").string(),
+                             "-o",
+                             "port=" + std::to_string(server.port()),
+                             "-o",
+                             "IdentityFile=" + server.key_file(),
+                             "-o",
+                             "IdentitiesOnly=yes",
+                             "-o",
+                             "StrictHostKeyChecking=no",
+                             "-o",
+                             "UserKnownHostsFile=/dev/null",
+                             "-o",
+                             "GlobalKnownHostsFile=/dev/null",
+                             "-o",
+                             "BatchMode=yes",
+                             "-o",
+                             "LogLevel=ERROR",
+                             "-o",
+                             "reconnect",
+                             "-o",
+                             "ServerAliveInterval=" + interval,
+                             "-o",
+                             "ServerAliveCountMax=2",
+                             "-o",
+                             "ConnectTimeout=" + std::to_string(timeout_s)},
+                            dir_.str() + "/sshfs.log");
     }
     sshfs_mount(const sshfs_mount&) = delete;
     sshfs_mount& operator=(const sshfs_mount&) = delete;
