@@ -39,17 +39,18 @@ bool too_long(walk_job& job, const std::string& path) {
     return true;
 }
 
-// `listed_a_file`: the walk's own listing of the directory (mask 10h) has
-// shown an entry without the directory bit. Such an entry has neither the
-// hidden nor the system bit, so the search with mask 25h would find it too
-// and need not run again.
+// `listed_a_file`: the walk's own listing of the directory (mask 10h), which
+// has just reached its end, has shown an entry without the directory bit.
+// The search with mask 25h finds the same entries as that listing less its
+// directories: an entry without the directory bit has neither the hidden
+// nor the system bit, and every hidden or system entry is passed over by
+// both. So the listing has answered that search, and it need not run again
+// (on a file server every search is a round trip): the directory gets the
+// filler exactly when the listing showed no file.
 [[nodiscard]] int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
     const std::string& pattern = join_scratch(job, dir, "*.*");
     if (too_long(job, pattern)) return 1;
     if (listed_a_file) return 0;
-    dos_search_record record;
-    const dta_scope scope(record);
-    if (dos_find_first(pattern, mask_files) == dos_ok) return 0;
 
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;

@@ -43,6 +43,7 @@ struct walk_job {
 [[nodiscard]] int walk_directory(walk_job& job, const std::string& dir);
 
 // The processing of one directory for the job's operation; 0 or 1.
-// `listed_a_file`: the walk's listing of the directory showed an entry
-// without the directory bit, so the add operation knows it is not empty.
+// `listed_a_file`: the walk's listing of the directory, run to its end just
+// before, showed an entry without the directory bit; the add operation takes
+// that listing for its search with mask 25h.
 [[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file);
