@@ -77,12 +77,31 @@ bool zero_length(const std::string& path) {
     return empty;
 }
 
-[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir) {
+// Whether a name the walk listed is the filler's, spelled the same but for
+// letter case (a name that the filler's search would find, as DOS matches a
+// name without wildcards).
+bool is_filler_name(std::string_view listed, std::string_view filler) {
+    if (listed.size() != filler.size() || filler.find_first_of("*?") != std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const auto fold = [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        };
+        if (fold(listed[i]) != fold(filler[i])) return false;
+    }
+    return true;
+}
+
+// `listed_filler`: the walk's listing of the directory showed the filler
+// (an entry without the directory bit, so one that the search with mask 25h
+// finds as well). The search then need not run: the open that measures the
+// filler tells whether it is still there.
+[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir, bool listed_filler) {
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     dos_search_record record;
     const dta_scope scope(record);
-    if (dos_find_first(filler, mask_files) != dos_ok) return 0;
+    if (!listed_filler && dos_find_first(filler, mask_files) != dos_ok) return 0;
     if (!zero_length(filler)) return 0;
     if (dos_delete(filler) != dos_ok) {
         console_walk_error(*job.console, std::string(msg_remove_failed) + "\n" + filler + "\n");
@@ -94,9 +113,10 @@ bool zero_length(const std::string& path) {
 
 } // namespace
 
-int process_directory(walk_job& job, const std::string& dir, bool listed_a_file) {
+int process_directory(walk_job& job, const std::string& dir, bool listed_a_file,
+                      bool listed_filler) {
     return job.operation == keepdirs_operation::add ? add_filler(job, dir, listed_a_file)
-                                                    : remove_filler(job, dir);
+                                                    : remove_filler(job, dir, listed_filler);
 }
 
 int walk_directory(walk_job& job, const std::string& dir) {
@@ -107,10 +127,14 @@ int walk_directory(walk_job& job, const std::string& dir) {
 
     bool has_subdirectory = false;
     bool listed_a_file = false;
+    bool listed_filler = false;
     dos_search_record record;
     const dta_scope scope(record);
     for (int found = dos_find_first(pattern, mask_walk); found == dos_ok;) {
-        if (!(record.attribute & attr_subdirectory)) listed_a_file = true;
+        if (!(record.attribute & attr_subdirectory)) {
+            listed_a_file = true;
+            listed_filler = listed_filler || is_filler_name(record.name, job.filler_name);
+        }
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
             has_subdirectory = true;
             console_show_directories(*job.console, ++st.directories_processed);
@@ -127,6 +151,6 @@ int walk_directory(walk_job& job, const std::string& dir) {
     }
 
     if (!st.walk_error && (job.operation == keepdirs_operation::remove || !has_subdirectory))
-        st.walk_error = process_directory(job, dir, listed_a_file);
+        st.walk_error = process_directory(job, dir, listed_a_file, listed_filler);
     return st.walk_error;
 }

@@ -45,5 +45,8 @@ struct walk_job {
 // The processing of one directory for the job's operation; 0 or 1.
 // `listed_a_file`: the walk's listing of the directory, run to its end just
 // before, showed an entry without the directory bit; the add operation takes
-// that listing for its search with mask 25h.
-[[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file);
+// that listing for its search with mask 25h. `listed_filler`: that listing
+// showed the filler file (its name but for letter case, not a directory), so
+// the remove operation need not search for it.
+[[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file,
+                                    bool listed_filler);
