@@ -15,6 +15,8 @@
 # keepdirs /A must give the fillers find gave, every /R must leave none.
 #
 #   bench/keepdirs_network.sh [path/to/keepdirs] [inner]    (inner: 20 is 20,421 directories)
+# With KVX_CALLS_DIR set, the call tables and a full strace of keepdirs /A
+# and /R on each mount are kept in that directory.
 # Needs root (FUSE, sshd's privilege separation), samba, smbnetfs, sshfs,
 # openssh-server, strace.
 set -euo pipefail
@@ -165,6 +167,10 @@ for mount in samba sshfs; do
     strace -c -w -f -o "$work/find_r.calls" find "$client/tree" \( -name filler.@@@ -o -name filler.%40%40%40 \) -type f -size 0 -delete
     strace -c -w -f -o "$work/keep_a.calls" "$bin" /A /D=BENCH: > "$work/log"
     strace -c -w -f -o "$work/keep_r.calls" "$bin" /R /D=BENCH: > "$work/log"
+    if [ -n "${KVX_CALLS_DIR:-}" ]; then
+        strace -f -o "$KVX_CALLS_DIR/$mount.keep_a.trace" "$bin" /A /D=BENCH: > "$work/log"
+        strace -f -o "$KVX_CALLS_DIR/$mount.keep_r.trace" "$bin" /R /D=BENCH: > "$work/log"
+    fi
     for k in find_a find_r keep_a keep_r; do
         c[$k]=$(calls "$work/$k.calls")
         [ -z "${KVX_CALLS_DIR:-}" ] || cp "$work/$k.calls" "$KVX_CALLS_DIR/$mount.$k.calls"
