@@ -105,15 +105,6 @@ class samba_server {
     // The server lost: smbd and every connection's process end.
     void stop() { stop_process_tree(pid_); }
 
-    // The server frozen (SIGSTOP to each of its processes) or thawed again.
-    void freeze(bool frozen) {
-        if (pid_ <= 0) return;
-        std::vector<pid_t> all = descendants_of(pid_);
-        all.push_back(pid_);
-        for (pid_t p : all)
-            ::kill(p, frozen ? SIGSTOP : SIGCONT);
-    }
-
     int port() const { return port_; }
     // The shared directory on the server's side.
     std::filesystem::path share() const { return dir_.path() / "share"; }

@@ -67,14 +67,6 @@ class sshd_server {
     // The server lost: sshd and its session processes (the SFTP server) end.
     void stop() { stop_process_tree(pid_); }
 
-    void freeze(bool frozen) {
-        if (pid_ <= 0) return;
-        std::vector<pid_t> all = descendants_of(pid_);
-        all.push_back(pid_);
-        for (pid_t p : all)
-            ::kill(p, frozen ? SIGSTOP : SIGCONT);
-    }
-
     int port() const { return port_; }
     std::filesystem::path share() const { return dir_.path() / "share"; }
     std::string key_file() const { return dir_.str() + "/client_key"; }
