@@ -61,7 +61,6 @@ struct mounted_share {
     std::filesystem::path server_side() const { return samba ? samba->share() : sshd->share(); }
 
     void stop_server() { samba ? samba->stop() : sshd->stop(); }
-    void freeze_server(bool frozen) { samba ? samba->freeze(frozen) : sshd->freeze(frozen); }
     // The server back, and its share answering through the mount again
     // (up to 30 s): false when it does not.
     bool start_server() {

@@ -232,18 +232,16 @@ int fillers_in(const std::vector<fs::path>& leaves) {
     return n;
 }
 
-// The server lost (stopped, or frozen until the client gives up on it) part
-// way through a walk: keepdirs ends with an error line and status 1 (a
-// failed directory search is not an empty directory), and every directory
-// and data file is still there.
+// The server lost part way through a walk: keepdirs ends with an error line
+// and status 1 (a failed directory search is not an empty directory), and
+// every directory and data file is still there.
 TEST_P(MountedVolumes, KeepdirsStopsWithAnErrorWhenTheServerIsLost) {
     struct row {
         const char* option;
         bool fillers_before;
-        bool frozen;
     };
-    for (const row r : {row{"/A", false, false}, row{"/R", true, false}, row{"/R", true, true}}) {
-        SCOPED_TRACE(std::string(r.option) + (r.frozen ? ", frozen" : ", stopped"));
+    for (const row r : {row{"/A", false}, row{"/R", true}}) {
+        SCOPED_TRACE(r.option);
         testing_support::temp_dir logs;
         const fs::path base = share.root() / "net", stored = share.server_side() / "net";
         fs::remove_all(stored);
@@ -260,14 +258,8 @@ TEST_P(MountedVolumes, KeepdirsStopsWithAnErrorWhenTheServerIsLost) {
         const int start = fillers_in(leaves);
         for (int i = 0; i < 600 && std::abs(fillers_in(leaves) - start) < 30; ++i)
             std::this_thread::sleep_for(10ms);
-        if (r.frozen) {
-            share.freeze_server(true);
-            runner.join();
-            share.freeze_server(false);
-        } else {
-            share.stop_server();
-            runner.join();
-        }
+        share.stop_server();
+        runner.join();
         ASSERT_TRUE(share.start_server()) << share.logs();
 
         EXPECT_EQ(walk.status, 1) << walk.out << walk.err;

@@ -104,8 +104,6 @@ class samba_server {
 
     // The server lost: smbd and every connection's process end.
     void stop() { stop_process_tree(pid_); }
-    // The server frozen, as one that no longer answers, or thawed again.
-    void freeze(bool frozen) { signal_process_tree(pid_, frozen ? SIGSTOP : SIGCONT); }
 
     int port() const { return port_; }
     // The shared directory on the server's side.

@@ -186,16 +186,6 @@ inline void stop_process_tree(pid_t& pid, int first_signal = SIGTERM) {
     pid = -1;
 }
 
-// Sends `signal` to `pid` and every process it started (SIGSTOP freezes a
-// server as one that no longer answers, SIGCONT thaws it).
-inline void signal_process_tree(pid_t pid, int signal) {
-    if (pid <= 0) return;
-    std::vector<pid_t> all = descendants_of(pid);
-    all.push_back(pid);
-    for (pid_t p : all)
-        ::kill(p, signal);
-}
-
 // Unmounts a FUSE mount point (lazily when it is busy) and waits for the
 // FUSE client `pid` (a child of this process) to end; -1 when none.
 inline void unmount_fuse(const std::filesystem::path& mount_point, pid_t& client) {

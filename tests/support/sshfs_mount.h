@@ -66,8 +66,6 @@ class sshd_server {
 
     // The server lost: sshd and its session processes (the SFTP server) end.
     void stop() { stop_process_tree(pid_); }
-    // The server frozen, as one that no longer answers, or thawed again.
-    void freeze(bool frozen) { signal_process_tree(pid_, frozen ? SIGSTOP : SIGCONT); }
 
     int port() const { return port_; }
     std::filesystem::path share() const { return dir_.path() / "share"; }
