@@ -28,7 +28,10 @@ class samba_server {
   public:
     // What this machine lacks to run the server ("" when nothing).
     static std::string missing() {
-        return find_server_program("smbd").empty() ? " smbd (package samba)" : "";
+        std::string lacking = find_server_program("smbd").empty() ? " smbd (package samba)" : "";
+        // smbd changes to the share's user for each connection.
+        if (::getuid() != 0) lacking += " root (smbd runs as root)";
+        return lacking;
     }
 
     samba_server() : port_(free_loopback_port()) {
