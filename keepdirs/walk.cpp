@@ -59,26 +59,18 @@ bool listing_ended(int result) {
     return 1;
 }
 
-// Whether two names are the same without regard to ASCII letter case.
-bool same_name(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// `listed_a_file`: the walk's own listing of the directory (mask 10h) has
-// shown an entry without the directory bit. Such an entry has neither the
-// hidden nor the system bit, so the search with mask 25h would find it too
-// and need not run again.
+// `listed_a_file`: the walk's own listing of the directory (mask 10h), which
+// has just reached its end, has shown an entry without the directory bit.
+// The search with mask 25h finds the same entries as that listing less its
+// directories: an entry without the directory bit has neither the hidden
+// nor the system bit, and every hidden or system entry is passed over by
+// both. So the listing has answered that search, and it need not run again
+// (on a file server every search is a round trip): the directory gets the
+// filler exactly when the listing showed no file.
 [[nodiscard]] int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
     const std::string& pattern = join_scratch(job, dir, "*.*");
     if (too_long(job, pattern)) return 1;
     if (listed_a_file) return 0;
-    dos_search_record record;
-    const dta_scope scope(record);
-    const int found = dos_find_first(pattern, mask_files);
-    if (found == dos_ok) return 0;
-    if (!listing_ended(found)) return search_failed(job, pattern);
 
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
@@ -105,19 +97,42 @@ bool zero_length(const std::string& path) {
     return empty;
 }
 
-[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir) {
+// Whether a name the walk listed is the filler's, spelled the same but for
+// letter case (a name that the filler's search would find, as DOS matches a
+// name without wildcards).
+bool is_filler_name(std::string_view listed, std::string_view filler) {
+    if (listed.size() != filler.size() || filler.find_first_of("*?") != std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const auto fold = [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        };
+        if (fold(listed[i]) != fold(filler[i])) return false;
+    }
+    return true;
+}
+
+// `listed_filler`: the spelling of the filler that the walk's listing of
+// the directory showed (an entry without the directory bit, so one that the
+// search with mask 25h finds as well), empty when it showed none. The search
+// then need not run: the open that measures the filler tells whether it is
+// still there.
+[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir,
+                                std::string_view listed_filler) {
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     dos_search_record record;
     const dta_scope scope(record);
-    const int found = dos_find_first(filler, mask_files);
-    if (found != dos_ok) return listing_ended(found) ? 0 : search_failed(job, filler);
-    // The file found is measured and deleted by the spelling the search gave:
+    std::string spelled(listed_filler);
+    if (spelled.empty()) {
+        const int found = dos_find_first(filler, mask_files);
+        if (found != dos_ok) return listing_ended(found) ? 0 : search_failed(job, filler);
+        spelled = record.name;
+    }
+    // The file is measured and deleted by the spelling the directory gave:
     // the one entry meant, even when another spelling of the name appears.
-    std::string spelled;
-    if (record.name != job.filler_name && same_name(record.name, job.filler_name))
-        spelled = join(dir, record.name);
-    const std::string& measured = spelled.empty() ? filler : spelled;
+    const std::string other = spelled == job.filler_name ? std::string() : join(dir, spelled);
+    const std::string& measured = other.empty() ? filler : other;
     if (!zero_length(measured)) return 0;
     const int deleted = dos_delete(measured);
     // The name no longer leads to the zero-length file measured (it went,
@@ -133,9 +148,10 @@ bool zero_length(const std::string& path) {
 
 } // namespace
 
-int process_directory(walk_job& job, const std::string& dir, bool listed_a_file) {
+int process_directory(walk_job& job, const std::string& dir, bool listed_a_file,
+                      std::string_view listed_filler) {
     return job.operation == keepdirs_operation::add ? add_filler(job, dir, listed_a_file)
-                                                    : remove_filler(job, dir);
+                                                    : remove_filler(job, dir, listed_filler);
 }
 
 int walk_directory(walk_job& job, const std::string& dir) {
@@ -146,11 +162,16 @@ int walk_directory(walk_job& job, const std::string& dir) {
 
     bool has_subdirectory = false;
     bool listed_a_file = false;
+    std::string listed_filler;
     dos_search_record record;
     const dta_scope scope(record);
     int found = dos_find_first(pattern, mask_walk);
     while (found == dos_ok) {
-        if (!(record.attribute & attr_subdirectory)) listed_a_file = true;
+        if (!(record.attribute & attr_subdirectory)) {
+            listed_a_file = true;
+            if (listed_filler.empty() && is_filler_name(record.name, job.filler_name))
+                listed_filler = record.name;
+        }
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
             has_subdirectory = true;
             console_show_directories(*job.console, ++st.directories_processed);
@@ -169,6 +190,6 @@ int walk_directory(walk_job& job, const std::string& dir) {
         st.walk_error = search_failed(job, join(dir, "*.*")); // the scratch text is a child's now
 
     if (!st.walk_error && (job.operation == keepdirs_operation::remove || !has_subdirectory))
-        st.walk_error = process_directory(job, dir, listed_a_file);
+        st.walk_error = process_directory(job, dir, listed_a_file, listed_filler);
     return st.walk_error;
 }

@@ -43,6 +43,11 @@ struct walk_job {
 [[nodiscard]] int walk_directory(walk_job& job, const std::string& dir);
 
 // The processing of one directory for the job's operation; 0 or 1.
-// `listed_a_file`: the walk's listing of the directory showed an entry
-// without the directory bit, so the add operation knows it is not empty.
-[[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file);
+// `listed_a_file`: the walk's listing of the directory, run to its end just
+// before, showed an entry without the directory bit; the add operation takes
+// that listing for its search with mask 25h. `listed_filler`: the spelling
+// of the filler file that listing showed (its name but for letter case, not
+// a directory), empty when none, so the remove operation need not search
+// for it.
+[[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file,
+                                    std::string_view listed_filler);

@@ -168,7 +168,35 @@ void remove_stale_new_files(int dir, const std::string& name) {
     ::closedir(entries);
 }
 
+// Writes `content` over the table `name` of directory `dir` in its own file.
+// Blank lines, which are comments, pad it to the old table's length first
+// and are cut off afterwards, so that a reader finds the old table or the
+// new one, each whole, and never a table without its last lines.
+[[nodiscard]] bool write_in_place(int dir, const std::string& name, const std::string& content) {
+    unique_fd fd(::openat(dir, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::string padded = content;
+    if (static_cast<std::size_t>(st.st_size) > padded.size())
+        padded.append(static_cast<std::size_t>(st.st_size) - padded.size(), '\n');
+    std::string_view rest = padded;
+    for (off_t at = 0; !rest.empty();) {
+        const ssize_t n = ::pwrite(fd.get(), rest.data(), rest.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+        at += n;
+    }
+    if (padded.size() != content.size() &&
+        ::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0)
+        return false;
+    return fd.reset() == 0;
+}
+
 // Writes `content` to a new file beside `path` and renames it over `path`.
+// A file server that goes on refusing the rename (Samba, while another
+// program holds the table open) gets the new table written into the old
+// file instead, under the same lock.
 [[nodiscard]] bool replace_file(const std::string& path, const std::string& content, mode_t mode) {
     const std::string name = base_name(path);
     unique_fd dir(::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -181,7 +209,12 @@ void remove_stale_new_files(int dir, const std::string& name) {
     bool ok =
         write_all(fd.get(), content) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
     ok = fd.reset() == 0 && ok;
-    ok = ok && rename_settling(dir.get(), temp.c_str(), dir.get(), name.c_str()) == 0;
+    if (ok && rename_settling(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
+        const bool refused = errno == EBUSY || errno == ETXTBSY;
+        ok = refused && write_in_place(dir.get(), name, content);
+        ::unlinkat(dir.get(), temp.c_str(), 0);
+        return ok;
+    }
     if (!ok) ::unlinkat(dir.get(), temp.c_str(), 0);
     return ok;
 }
@@ -209,7 +242,9 @@ struct table_cache {
     std::string path;
     struct stat st {};
     std::vector<drive_mapping> table;
-    std::string known_missing; // the table found missing after a wait, until it is seen
+    std::string known_missing;   // the table found missing after a wait, until it is seen
+    bool unusable_known = false; // the file below was found unusable after a wait
+    struct stat unusable_st {};
 };
 constexpr std::time_t racy_seconds = 2;
 
@@ -238,10 +273,19 @@ bool may_be_in_change(const std::string& path, table_cache& cache) {
 
 // The table's status and content; `missing` when it is not there after
 // the wait above.
+//
+// A table whose status is there but that cannot be opened (a file server
+// that keeps another program's change of it to itself for a moment: Samba
+// while the new table is written into the old file) is looked for again,
+// up to `busy_looks` times.
+constexpr int busy_looks = 10;
+
 read_result settled_read(const std::string& path, table_cache& cache, struct stat& st,
                          std::string& content, bool& unchanged) {
-    for (bool waited = false;; waited = true) {
+    int waits = 0;
+    for (bool in_change = false;; ++waits) {
         read_result result = read_result::failed;
+        bool busy = false;
         if (::stat(path.c_str(), &st) != 0) {
             result = errno == ENOENT ? read_result::missing : read_result::failed;
         } else if (cache.valid && cache.path == path && same_file(cache.st, st)) {
@@ -249,11 +293,26 @@ read_result settled_read(const std::string& path, table_cache& cache, struct sta
             return read_result::ok;
         } else {
             result = read_file(path, content, st);
+            busy = result == read_result::missing;
         }
-        if (result != read_result::missing || waited || !may_be_in_change(path, cache))
-            return result;
+        if (result != read_result::missing) return result;
+        if (waits == 0) in_change = may_be_in_change(path, cache);
+        if (!in_change || waits >= (busy ? busy_looks : 1)) return result;
         ::nanosleep(&missing_settle, nullptr);
     }
+}
+
+// Whether a table that could not be read or parsed may be caught in the
+// middle of a change (its lock file is there) and is worth one more look;
+// a file found unusable after that look is not waited for again until it
+// changes.
+bool worth_another_look(const std::string& path, table_cache& cache, const struct stat& st) {
+    if (cache.unusable_known && same_file(cache.unusable_st, st)) return false;
+    cache.unusable_known = true;
+    cache.unusable_st = st;
+    std::string target;
+    struct stat lock;
+    return follow_links(path, target) && ::stat((target + ".lock").c_str(), &lock) == 0;
 }
 
 // The current table; nullptr when it cannot be read or parsed.
@@ -262,16 +321,25 @@ const std::vector<drive_mapping>* current_table() {
     static const std::vector<drive_mapping> empty;
     const std::string path = drive_table_path();
     if (path.empty()) return &empty;
-    struct stat st;
+    struct stat st {};
     std::string content;
-    bool unchanged = false;
-    const auto result = settled_read(path, cache, st, content, unchanged);
-    if (result != read_result::missing) cache.known_missing.clear();
-    if (unchanged) return &cache.table;
-    cache.valid = false;
-    if (result == read_result::missing) return &empty;
     std::vector<table_line> lines;
-    if (result == read_result::failed || !parse_table(content, lines)) return nullptr;
+    read_result result = read_result::failed;
+    for (bool looked_again = false;; looked_again = true) {
+        bool unchanged = false;
+        result = settled_read(path, cache, st, content, unchanged);
+        if (result != read_result::missing) cache.known_missing.clear();
+        if (unchanged) return &cache.table;
+        cache.valid = false;
+        if (result == read_result::missing) return &empty;
+        lines.clear();
+        if (result == read_result::ok && parse_table(content, lines)) break;
+        // A file server can show a table being changed for a moment as
+        // one that fails to read, or as a mix of the two tables.
+        if (looked_again || !worth_another_look(path, cache, st)) return nullptr;
+        ::nanosleep(&missing_settle, nullptr);
+    }
+    cache.unusable_known = false;
     cache.table = mappings_of(lines);
     cache.path = path;
     cache.st = st;

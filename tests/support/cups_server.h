@@ -5,6 +5,7 @@
 // lpadmin. The scheduler is stopped when the object goes.
 #pragma once
 
+#include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -32,19 +33,7 @@ class cups_server {
   public:
     // The program's path: in PATH, or in the system directories where
     // cupsd and lpadmin live; "" when it is not installed.
-    static std::string find_program(const std::string& name) {
-        std::string dirs = std::getenv("PATH") ? std::getenv("PATH") : "";
-        dirs += ":/usr/sbin:/sbin";
-        for (std::size_t start = 0; start <= dirs.size();) {
-            std::size_t end = dirs.find(':', start);
-            if (end == std::string::npos) end = dirs.size();
-            const std::filesystem::path candidate =
-                std::filesystem::path(dirs.substr(start, end - start)) / name;
-            if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-            start = end + 1;
-        }
-        return "";
-    }
+    static std::string find_program(const std::string& name) { return find_server_program(name); }
 
     // What this machine lacks to run a spooler with the given filter ("" when
     // nothing): the scheduler, the client programs and the filter.
@@ -180,20 +169,7 @@ class cups_server {
         return "";
     }
 
-    // A port of the loopback interface that nothing listens on now.
-    static int free_port() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int port = 0;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        ::close(fd);
-        return port;
-    }
+    static int free_port() { return free_loopback_port(); }
 
     temp_dir dir_;
     int port_;

@@ -271,27 +271,36 @@ TEST_F(DriveTable, AFifoOrDeviceIsNoTableAndIsNotWaitedFor) {
 }
 
 // A rename over the table that the file server refuses for a moment
-// (another program has the table open) is made again for a bounded time.
-// The double stands in for the server's rename below the table code.
+// (another program has the table open) is made again for a bounded time;
+// one that the server goes on refusing (Samba, while the table is held
+// open) gives way to the new table written into the old file, a shorter
+// one cut to its length. Another refusal changes nothing. The double
+// stands in for the server's rename below the table code.
 TEST_F(DriveTable, ARenameRefusedForAMomentIsMadeAgain) {
     struct row {
         int refusals;
         int error;
-        bool changed;
+        const char* before;
+        char drive;
+        const char* target; // nullptr removes the drive's mapping
+        const char* after;  // nullptr: no change
     };
     refused_renames server;
     const row rows[] = {
-        {4, EBUSY, true},
-        {2, ETXTBSY, true},
-        {1000000, EBUSY, false},
-        {1, EPERM, false},
+        {4, EBUSY, "H: /home/t1\n", 'Q', "DATA:COURSES", "H: /home/t1\nQ: DATA:COURSES\n"},
+        {2, ETXTBSY, "H: /home/t1\n", 'Q', "DATA:COURSES", "H: /home/t1\nQ: DATA:COURSES\n"},
+        {1000000, EBUSY, "H: /home/t1\n", 'Q', "DATA:COURSES", "H: /home/t1\nQ: DATA:COURSES\n"},
+        {1000000, EBUSY, "H: /home/t1\nQ: DATA:COURSES\n", 'Q', nullptr, "H: /home/t1\n"},
+        {1, EPERM, "H: /home/t1\n", 'Q', "DATA:COURSES", nullptr},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(std::to_string(r.refusals) + " refusals, errno " + std::to_string(r.error));
-        tmp.write("state/nw/drives", "H: /home/t1\n");
+        SCOPED_TRACE(std::to_string(r.refusals) + " refusals, errno " + std::to_string(r.error) +
+                     ", " + r.drive + ": " + (r.target ? r.target : "removed"));
+        tmp.write("state/nw/drives", r.before);
         server.refuse(r.refusals, r.error);
-        EXPECT_EQ(drive_table_update('Q', "DATA:COURSES"), r.changed);
-        EXPECT_EQ(table(), r.changed ? "H: /home/t1\nQ: DATA:COURSES\n" : "H: /home/t1\n");
+        const auto target = r.target ? std::optional<std::string_view>(r.target) : std::nullopt;
+        EXPECT_EQ(drive_table_update(r.drive, target), r.after != nullptr);
+        EXPECT_EQ(table(), r.after ? r.after : r.before);
         EXPECT_EQ(names_in("state/nw"), (std::set<std::string>{"drives", "drives.lock"}));
     }
 }
