@@ -1,6 +1,5 @@
 #include "platform/terminal/presenter.h"
 
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/presenter_moves.h"
 
 #include <algorithm>
@@ -361,41 +360,6 @@ line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::
         lines.off = off;
     }
     return lines;
-}
-
-std::string attribute_sgr(uint8_t attribute, bool colour) {
-    std::string s = "\x1b[0";
-    int fg = attribute & 0x0F;
-    int bg = (attribute >> 4) & 0x07;
-    if (colour) {
-        s += fg < 8 ? ";3" : ";9";
-        append_number(s, ansi_colour[fg & 7]);
-        s += ";4";
-        append_number(s, ansi_colour[bg]);
-    } else {
-        if (fg & 8) {
-            s += ";1";
-        }
-        if ((attribute & 0x77) == 0x01) {
-            s += ";4";
-        }
-        if (bg == 7) {
-            s += ";7";
-        }
-    }
-    if (attribute & 0x80) {
-        s += ";5";
-    }
-    s += 'm';
-    return s;
-}
-
-void append_glyph(std::string& out, uint8_t ch, bool utf8) {
-    if (!utf8) {
-        out += cp437_to_ascii(ch);
-        return;
-    }
-    cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
 }
 
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,

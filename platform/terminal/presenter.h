@@ -154,9 +154,3 @@ void present_enlarge_request(presenter& p, std::string& out);
 
 // The lines of the request for a terminal of `columns` x `rows`.
 std::string enlarge_request_text(int columns, int rows);
-
-// The SGR sequence of an attribute.
-std::string attribute_sgr(uint8_t attribute, bool colour);
-
-// Appends the glyph of a code page 437 character.
-void append_glyph(std::string& out, uint8_t ch, bool utf8);

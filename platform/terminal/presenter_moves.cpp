@@ -1,5 +1,7 @@
 #include "platform/terminal/presenter_moves.h"
 
+#include "platform/terminal/cp437.h"
+
 #include <optional>
 
 namespace {
@@ -122,6 +124,41 @@ std::optional<std::string> along_row(int from, int to, const uint32_t* row_cells
 
 void append_number(std::string& out, int n) {
     out += std::to_string(n);
+}
+
+std::string attribute_sgr(uint8_t attribute, bool colour) {
+    std::string s = "\x1b[0";
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    if (colour) {
+        s += fg < 8 ? ";3" : ";9";
+        append_number(s, ansi_colour[fg & 7]);
+        s += ";4";
+        append_number(s, ansi_colour[bg]);
+    } else {
+        if (fg & 8) {
+            s += ";1";
+        }
+        if ((attribute & 0x77) == 0x01) {
+            s += ";4";
+        }
+        if (bg == 7) {
+            s += ";7";
+        }
+    }
+    if (attribute & 0x80) {
+        s += ";5";
+    }
+    s += 'm';
+    return s;
+}
+
+void append_glyph(std::string& out, uint8_t ch, bool utf8) {
+    if (!utf8) {
+        out += cp437_to_ascii(ch);
+        return;
+    }
+    cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
 }
 
 bool erase_gives(uint8_t attribute, const presenter_caps& caps) {

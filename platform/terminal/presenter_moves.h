@@ -60,6 +60,12 @@ inline constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void append_number(std::string& out, int n);
 
+// The SGR sequence of an attribute.
+std::string attribute_sgr(uint8_t attribute, bool colour);
+
+// Appends the glyph of a code page 437 character.
+void append_glyph(std::string& out, uint8_t ch, bool utf8);
+
 // Sends the SGR change to `attribute` and notes it.
 void set_attribute(presenter& p, uint8_t attribute, const presenter_caps& caps, std::string& out);
 

@@ -1,6 +1,7 @@
 // The presenter: what it sends for a picture, a change, and no change.
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/presenter_moves.h"
 
 #include <gtest/gtest.h>
 
