@@ -3,6 +3,7 @@
 #include "platform/dos/file.h"
 #include "platform/machine/signals.h"
 #include "platform/machine/video.h"
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard_protocol.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -37,7 +37,12 @@ struct linux_terminal {
     termios original{};
     screen_kind kind = screen_kind::normal;
     presenter picture;
-    presenter_caps caps;
+    // What the terminal can do (capabilities_of), decided again only when
+    // what it depends on changes: the screen taken, an answer of the terminal.
+    terminal_capabilities caps;
+    terminal_capabilities mode_7_caps; // the same, drawn in monochrome for video mode 7
+    terminal_answers answers;
+    bool repeats_asked = false;
     key_decoder decoder;
     int64_t last_present_ms = 0;
     int wake[2] = {-1, -1};
@@ -46,8 +51,7 @@ struct linux_terminal {
     bool rows_asked = false;    // the normal screen's cursor place asked before the first clear
     int64_t unanswered_ms = -1; // when a cursor query went out that got no answer in time
 
-    bool protocol_asked = false;    // the progressive keyboard protocol asked after
-    bool keyboard_protocol = false; // its first level on for the run
+    bool protocol_asked = false; // the progressive keyboard protocol asked after
     // The alternate screen asked a smaller terminal to become 80 x 25; its
     // size before, given back at the end.
     bool asked_resize = false;
@@ -90,61 +94,24 @@ void write_all(int fd, const char* data, std::size_t length) {
     }
 }
 
-bool env_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
-
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        if (const char* v = std::getenv(name); v && *v) {
-            std::string s(v);
-            for (char& c : s) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
-        }
-    }
-    return false;
-}
-
-int esc_delay() {
-    if (const char* v = std::getenv("ESCDELAY"); v && *v) {
-        char* end = nullptr;
-        long ms = std::strtol(v, &end, 10);
-        if (*end == '\0' && ms >= 0 && ms <= 10000) {
-            return static_cast<int>(ms);
-        }
-    }
-    return 25;
-}
-
-// TERM's terminfo entry, read once: its colours pick the adapter as the
-// workstation is made, its features the presenter's shortcuts.
-struct term_entry {
-    std::optional<int> colours;
-    terminfo_features features;
-    std::string cursor_reset; // Se: the cursor's own shape back; empty where it has none
-    line_drawing lines;       // its alternate character set, for a locale without UTF-8
-    std::string lines_enable; // enacs: what makes the set usable, sent once
-};
-
-const term_entry& entry_of_term() {
-    static const term_entry entry = [] {
-        term_entry e;
+// TERM's terminfo entry, read once.
+const std::optional<std::string>& entry_of_term() {
+    static const std::optional<std::string> entry = [] {
         const char* t = std::getenv("TERM");
-        if (std::optional<std::string> bytes = t ? terminfo_entry(t) : std::nullopt) {
-            e.colours = terminfo_colours_from_entry(*bytes);
-            e.features = terminfo_features_from_entry(*bytes).value_or(terminfo_features{});
-            e.cursor_reset = terminfo_extended_string(*bytes, "Se").value_or("");
-            e.lines = line_drawing_from(terminfo_standard_string(*bytes, 146),
-                                        terminfo_standard_string(*bytes, 25),
-                                        terminfo_standard_string(*bytes, 38));
-            e.lines_enable = terminfo_standard_string(*bytes, 155);
-        }
-        return e;
+        return t ? terminfo_entry(t) : std::nullopt;
     }();
     return entry;
+}
+
+void decide_capabilities() {
+    term.caps = capabilities_of(entry_of_term(), environment_now(term.kind), term.answers);
+    term.mode_7_caps = term.caps;
+    term.mode_7_caps.colour = false;
+}
+
+// The capabilities a frame is drawn by: mode 7 is monochrome on any terminal.
+const terminal_capabilities& frame_caps() {
+    return workstation().mode == 7 ? term.mode_7_caps : term.caps;
 }
 
 void make_pipe() {
@@ -169,9 +136,9 @@ void prepare_sequences() {
     std::string enter = "\x1b=";
     if (!term.caps.lines.on.empty()) {
         restore += term.caps.lines.off;
-        enter += entry_of_term().lines_enable;
+        enter += term.caps.lines_enable;
     }
-    if (term.keyboard_protocol) {
+    if (term.caps.keyboard_protocol) {
         // On the screen it was pushed on: each screen has its own stack.
         restore += keyboard_protocol_off;
         enter += keyboard_protocol_on;
@@ -198,10 +165,7 @@ void prepare_sequences() {
     std::memcpy(restore_bytes, restore.data(), restore_length);
     enter_length = std::min(enter.size(), sizeof enter_bytes);
     std::memcpy(enter_bytes, enter.data(), enter_length);
-    const std::string& shape = entry_of_term().cursor_reset;
-    const std::string_view reset = !term.caps.cursor_shapes ? std::string_view()
-                                   : shape.empty()          ? std::string_view("\x1b[0 q")
-                                                            : std::string_view(shape);
+    const std::string& reset = term.caps.cursor_reset;
     shape_reset_length = std::min(reset.size(), sizeof shape_reset_bytes);
     std::memcpy(shape_reset_bytes, reset.data(), shape_reset_length);
 }
@@ -308,7 +272,8 @@ void ask_keyboard_protocol_once() {
     term.protocol_asked = true;
     std::string typed;
     if (ask_keyboard_protocol(term.fd, cursor_answer_ms, typed)) {
-        term.keyboard_protocol = true;
+        term.answers.keyboard_protocol = true;
+        decide_capabilities();
         prepare_sequences();
         write_all(term.fd, keyboard_protocol_on.data(), keyboard_protocol_on.size());
     }
@@ -366,11 +331,8 @@ void ask_shell_rows() {
 // cursor's column asked. Without an answer nothing is repeated; the normal
 // screen, which shows the user's lines, repeats nothing.
 void try_repeats() {
-    static bool tried = false;
-    static bool ascii = false;
-    static bool wide = false;
-    if (!tried && term.caps.terminal.repeat_char && term.kind == screen_kind::alternate) {
-        tried = true;
+    if (!term.repeats_asked && term.caps.repeat_claimed && term.kind == screen_kind::alternate) {
+        term.repeats_asked = true;
         std::string probe = "\x1b[H=\x1b[1b";
         if (term.caps.utf8) {
             probe += "\xe2\x95\x90\x1b[1b";
@@ -380,11 +342,10 @@ void try_repeats() {
         std::optional<cursor_report> at = ask_cursor_report(term.fd, cursor_answer_ms, typed);
         feed_keys(typed);
         write_all(term.fd, "\r\x1b[K", 4);
-        ascii = at && at->row == 0 && at->column >= 2;
-        wide = ascii && term.caps.utf8 && at->column == 4;
+        term.answers.repeats_ascii = at && at->row == 0 && at->column >= 2;
+        term.answers.repeats_utf8 = term.answers.repeats_ascii && at->column == 4;
+        decide_capabilities();
     }
-    term.caps.terminal.repeat_char = ascii;
-    term.caps.repeat_utf8 = wide;
 }
 
 // A blank picture on the same terminal.
@@ -440,15 +401,9 @@ bool take_over() {
     }
     install_signal_handlers();
     make_pipe();
-    term.caps.utf8 = locale_is_utf8();
-    const char* t = std::getenv("TERM");
-    term.caps.cursor_shapes =
-        !(t && (std::strcmp(t, "linux") == 0 || std::strncmp(t, "vt", 2) == 0));
+    decide_capabilities();
     term.decoder.utf8 = term.caps.utf8;
-    term.decoder.esc_delay_ms = esc_delay();
-    term.caps.default_07 = term.kind == screen_kind::normal;
-    term.caps.terminal = entry_of_term().features;
-    term.caps.lines = term.caps.utf8 ? line_drawing{} : entry_of_term().lines;
+    term.decoder.esc_delay_ms = term.caps.esc_delay_ms;
     ask_for_full_size();
     prepare_sequences();
     bool shell = term.kind == screen_kind::normal && !term.taken_before;
@@ -503,7 +458,7 @@ void note_cursor_shape() {
 void send_teletype_text(std::string& out) {
     workstation_state& ws = workstation();
     for (std::size_t i = 0; i < ws.teletype_length; ++i) {
-        present_teletype(term.picture, ws.teletype_text[i], term.caps, out);
+        present_teletype(term.picture, ws.teletype_text[i], frame_caps(), out);
     }
     ws.teletype_length = 0;
 }
@@ -525,11 +480,11 @@ bool present_on_shell_screen() {
     // Scrolls here move the user's lines too: the rows are drawn instead.
     video_take_scrolls();
     cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
-    if (!term.rows_asked && present_frame_pending(term.picture, ws.video.data(), c, term.caps)) {
+    if (!term.rows_asked && present_frame_pending(term.picture, ws.video.data(), c, frame_caps())) {
         ask_shell_rows();
     }
     out.clear();
-    present_frame(term.picture, ws.video.data(), c, term.caps, out);
+    present_frame(term.picture, ws.video.data(), c, frame_caps(), out);
     note_cursor_shape();
     write_all(term.fd, out.data(), out.size());
     return true;
@@ -542,7 +497,6 @@ void present_now() {
         }
     }
     const workstation_state& ws = workstation();
-    term.caps.colour = !ws.monochrome_terminal && ws.mode != 7;
     if (term.picture.shell && present_on_shell_screen()) {
         term.last_present_ms = monotonic_ms();
         return;
@@ -558,7 +512,7 @@ void present_now() {
         present_enlarge_request(term.picture, out);
     } else {
         cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
-        present_frame(term.picture, ws.video.data(), c, term.caps, out, scrolls);
+        present_frame(term.picture, ws.video.data(), c, frame_caps(), out, scrolls);
         note_cursor_shape();
     }
     write_all(term.fd, out.data(), out.size());
@@ -735,7 +689,7 @@ void restore() {
             // program's output stays as plain text in its place.
             present_as_text(ws.video.data(),
                             {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
-                            term.caps, out);
+                            frame_caps(), out);
         }
         write_all(term.fd, out.data(), out.size());
     }
@@ -770,23 +724,10 @@ const terminal_backend& linux_terminal_backend() {
 }
 
 bool linux_terminal_monochrome() {
-    if (env_set("NO_COLOR")) {
-        return true;
+    if (!term.owned) {
+        decide_capabilities();
     }
-    const char* t = std::getenv("TERM");
-    if (!t || !*t) {
-        return true;
-    }
-    if (std::optional<int> colours = entry_of_term().colours) {
-        return *colours < 8;
-    }
-    // No terminfo entry: judge by the name.
-    std::string name(t);
-    auto ends_with = [&](const char* s) {
-        std::size_t n = std::strlen(s);
-        return name.size() >= n && name.compare(name.size() - n, n, s) == 0;
-    };
-    return name == "dumb" || name.rfind("vt", 0) == 0 || ends_with("-m") || ends_with("-mono");
+    return !term.caps.colour;
 }
 
 void linux_terminal_set_kind(screen_kind kind) {

@@ -10,36 +10,13 @@
 #include "platform/internal.h"
 
 #include "platform/machine/video.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/capabilities.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-// Lines and a few signs drawn with the terminal's alternate character set
-// (terminfo's acsc, smacs and rmacs), for a terminal that shows no UTF-8.
-struct line_drawing {
-    std::array<char, 256> chars{}; // the set's character for a code page 437 one, 0: none
-    std::string on, off;           // smacs and rmacs
-};
-
-// The line drawing that an entry's acsc, smacs and rmacs give: the
-// VT100 line characters, double lines as single ones (the set has no double
-// form), and the signs the entry's set has. Empty (no characters) without
-// all three.
-line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::string_view off);
-
-struct presenter_caps {
-    bool colour = true;         // false: the monochrome rendering of mode 7
-    bool utf8 = true;           // code page 437 glyphs as Unicode, else ASCII
-    bool cursor_shapes = true;  // DECSCUSR: block and underline cursors
-    bool default_07 = false;    // the normal screen: attribute 07h is the terminal's own colours
-    terminfo_features terminal; // what the terminal can do beyond CUP and SGR
-    bool repeat_utf8 = false;   // REP repeats a UTF-8 character too (asked of the terminal)
-    line_drawing lines;         // without UTF-8: the alternate character set, where there is one
-};
 
 // Where the 80 x 25 picture stands on a terminal of `columns` x `rows`: a
 // larger terminal shows it centred, the surround blank in the terminal's own
@@ -115,13 +92,13 @@ struct presenter {
 // buffer is shown exactly whatever it says). A frame after `valid` was
 // cleared starts with a reset and a clear of the whole terminal.
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
-                   const presenter_caps& caps, std::string& out,
+                   const terminal_capabilities& caps, std::string& out,
                    std::span<const video_scroll> scrolls = {});
 
 // Whether present_frame would send anything, whatever `shell` and
 // `rows_agree` say: a cell or the cursor differs from what is shown.
 bool present_frame_pending(const presenter& p, const uint8_t* video, const cursor_info& cursor,
-                           const presenter_caps& caps);
+                           const terminal_capabilities& caps);
 
 // Starts the normal screen's picture on a terminal that shows the user's
 // lines, its cursor at `cursor` of the emulated screen: what the buffer holds
@@ -133,7 +110,8 @@ void present_shell_start(presenter& p, const uint8_t* video, const cursor_info& 
 // 256 + character), appended as plain text at the terminal's cursor, which
 // moves as the teletype's does (wrapping after column 80, scrolling at the
 // bottom row).
-void present_teletype(presenter& p, uint16_t cell, const presenter_caps& caps, std::string& out);
+void present_teletype(presenter& p, uint16_t cell, const terminal_capabilities& caps,
+                      std::string& out);
 
 // The program ends: the terminal's cursor goes to where the program left the
 // cursor, shown or hidden, so that what follows comes after its output.
@@ -144,8 +122,8 @@ void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& 
 // trailing blanks, up to its last row that holds any), as a command's output
 // would stand in the terminal; the rows above the cursor's at least, so that
 // what follows comes on the cursor's row.
-void present_as_text(const uint8_t* video, const cursor_info& cursor, const presenter_caps& caps,
-                     std::string& out);
+void present_as_text(const uint8_t* video, const cursor_info& cursor,
+                     const terminal_capabilities& caps, std::string& out);
 
 // Appends the request to enlarge a terminal too small for the picture
 // (`p.view`), in lines that fit its width; the next present_frame repaints

@@ -10,26 +10,25 @@
 
 namespace {
 
-constexpr int max_colors_index = 13;
-constexpr int back_color_erase_index = 28;
-
 struct string_feature {
+    bool terminfo_features::*flag;
     int index;
     std::string_view ansi_form;
-    bool terminfo_features::*flag;
 };
 
-// Each feature with the capabilities it needs (all of them).
+// Each feature with the capabilities it needs: it holds when the entry gives
+// every one of its rows in the ANSI form.
 constexpr string_feature string_features[] = {
-    {37, "\x1b[%p1%dX", &terminfo_features::erase_chars},
-    {6, "\x1b[K", &terminfo_features::erase_line},
-    {3, "\x1b[%i%p1%d;%p2%dr", &terminfo_features::scroll_region},
-    {109, "\x1b[%p1%dS", &terminfo_features::scroll_region},
-    {113, "\x1b[%p1%dT", &terminfo_features::scroll_region},
-    {110, "\x1b[%p1%dL", &terminfo_features::insert_delete_lines},
-    {106, "\x1b[%p1%dM", &terminfo_features::insert_delete_lines},
-    {112, "\x1b[%p1%dC", &terminfo_features::cursor_right},
-    {121, "%p1%c\x1b[%p2%{1}%-%db", &terminfo_features::repeat_char},
+    {&terminfo_features::erase_chars, terminfo_string::erase_chars, "\x1b[%p1%dX"},
+    {&terminfo_features::erase_line, terminfo_string::clr_eol, "\x1b[K"},
+    {&terminfo_features::scroll_region, terminfo_string::change_scroll_region,
+     "\x1b[%i%p1%d;%p2%dr"},
+    {&terminfo_features::scroll_region, terminfo_string::parm_index, "\x1b[%p1%dS"},
+    {&terminfo_features::scroll_region, terminfo_string::parm_rindex, "\x1b[%p1%dT"},
+    {&terminfo_features::insert_delete_lines, terminfo_string::parm_insert_line, "\x1b[%p1%dL"},
+    {&terminfo_features::insert_delete_lines, terminfo_string::parm_delete_line, "\x1b[%p1%dM"},
+    {&terminfo_features::cursor_right, terminfo_string::parm_right_cursor, "\x1b[%p1%dC"},
+    {&terminfo_features::repeat_char, terminfo_string::repeat_char, "%p1%c\x1b[%p2%{1}%-%db"},
 };
 constexpr int legacy_magic = 0432;
 constexpr int extended_magic = 01036;
@@ -145,14 +144,16 @@ std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b
         return std::nullopt;
     }
     terminfo_features f;
-    f.back_colour_erase =
-        back_color_erase_index < l->bools && b[l->bools_at + back_color_erase_index] == 1;
-    f.erase_chars = f.erase_line = f.scroll_region = f.insert_delete_lines = f.cursor_right =
-        f.repeat_char = true;
+    f.back_colour_erase = terminfo_flag::back_color_erase < l->bools &&
+                          b[l->bools_at + terminfo_flag::back_color_erase] == 1;
+    auto all_given = [&](bool terminfo_features::*flag) {
+        return std::all_of(std::begin(string_features), std::end(string_features),
+                           [&](const string_feature& s) {
+                               return s.flag != flag || string_cap(b, *l, s.index) == s.ansi_form;
+                           });
+    };
     for (const string_feature& s : string_features) {
-        if (string_cap(b, *l, s.index) != s.ansi_form) {
-            f.*s.flag = false;
-        }
+        f.*s.flag = all_given(s.flag);
     }
     return f;
 }
@@ -167,11 +168,11 @@ std::optional<int> terminfo_colours_from_entry(std::string_view b) {
     if (!l) {
         return std::nullopt;
     }
-    if (l->numbers <= max_colors_index) {
+    if (l->numbers <= terminfo_number::max_colors) {
         return -1;
     }
     std::size_t width = l->magic == extended_magic ? 4 : 2;
-    std::size_t pos = l->numbers_at + max_colors_index * width;
+    std::size_t pos = l->numbers_at + terminfo_number::max_colors * width;
     if (pos + width > b.size()) {
         return std::nullopt;
     }

@@ -9,6 +9,24 @@
 #include <string>
 #include <string_view>
 
+// The capabilities read here, by their index in ncurses' tables of
+// booleans, numbers and strings (and by ncurses' names for them).
+namespace terminfo_flag {
+enum : int { back_color_erase = 28 };
+} // namespace terminfo_flag
+namespace terminfo_number {
+enum : int { max_colors = 13 };
+} // namespace terminfo_number
+namespace terminfo_string {
+// clang-format off
+enum : int {
+    change_scroll_region = 3, clr_eol = 6, enter_alt_charset_mode = 25, erase_chars = 37,
+    exit_alt_charset_mode = 38, parm_delete_line = 106, parm_index = 109, parm_insert_line = 110,
+    parm_right_cursor = 112, parm_rindex = 113, repeat_char = 121, acs_chars = 146, ena_acs = 155,
+};
+// clang-format on
+} // namespace terminfo_string
+
 // The bytes of the terminal type's compiled entry, from the first directory
 // that has it; absent when none has.
 std::optional<std::string> terminfo_entry(std::string_view term);
@@ -48,6 +66,5 @@ std::optional<terminfo_features> terminfo_features_from_entry(std::string_view e
 std::optional<std::string> terminfo_extended_string(std::string_view entry, std::string_view name);
 
 // A string capability of the entry's standard part by its index in
-// ncurses' table (25 smacs, 38 rmacs, 146 acsc); empty when the entry
-// lacks it.
+// ncurses' table (terminfo_string); empty when the entry lacks it.
 std::string terminfo_standard_string(std::string_view entry, int index);
