@@ -126,9 +126,10 @@ terminal_capabilities capabilities_of(const std::optional<std::string>& entry,
     if (entry) {
         c.terminal = terminfo_features_from_entry(*entry).value_or(terminfo_features{});
         if (!c.utf8) {
-            c.lines = line_drawing_from(terminfo_standard_string(*entry, terminfo_string::acs_chars),
-                                        terminfo_standard_string(*entry, terminfo_string::enter_alt_charset_mode),
-                                        terminfo_standard_string(*entry, terminfo_string::exit_alt_charset_mode));
+            c.lines = line_drawing_from(
+                terminfo_standard_string(*entry, terminfo_string::acs_chars),
+                terminfo_standard_string(*entry, terminfo_string::enter_alt_charset_mode),
+                terminfo_standard_string(*entry, terminfo_string::exit_alt_charset_mode));
         }
         c.lines_enable = terminfo_standard_string(*entry, terminfo_string::ena_acs);
     }

@@ -28,16 +28,16 @@ struct line_drawing {
 line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::string_view off);
 
 struct terminal_capabilities {
-    bool colour = true;         // false: the monochrome rendering of mode 7
-    bool utf8 = true;           // code page 437 glyphs as Unicode, else ASCII
-    bool cursor_shapes = true;  // DECSCUSR: block and underline cursors
-    bool default_07 = false;    // the normal screen: attribute 07h is the terminal's own colours
-    terminfo_features terminal; // what the terminal can do beyond CUP and SGR
-    bool repeat_utf8 = false;   // REP repeats a UTF-8 character too (asked of the terminal)
-    line_drawing lines;         // without UTF-8: the alternate character set, where there is one
-    std::string lines_enable{}; // enacs: what makes the alternate set usable, sent once
-    std::string cursor_reset{}; // what gives the user's cursor shape back; empty without shapes
-    bool repeat_claimed = false;    // the entry claims REP: the terminal is asked whether it does
+    bool colour = true;          // false: the monochrome rendering of mode 7
+    bool utf8 = true;            // code page 437 glyphs as Unicode, else ASCII
+    bool cursor_shapes = true;   // DECSCUSR: block and underline cursors
+    bool default_07 = false;     // the normal screen: attribute 07h is the terminal's own colours
+    terminfo_features terminal;  // what the terminal can do beyond CUP and SGR
+    bool repeat_utf8 = false;    // REP repeats a UTF-8 character too (asked of the terminal)
+    line_drawing lines;          // without UTF-8: the alternate character set, where there is one
+    std::string lines_enable{};  // enacs: what makes the alternate set usable, sent once
+    std::string cursor_reset{};  // what gives the user's cursor shape back; empty without shapes
+    bool repeat_claimed = false; // the entry claims REP: the terminal is asked whether it does
     bool keyboard_protocol = false; // the progressive keyboard protocol's first level is on
     int esc_delay_ms = 25;          // how long a lone Esc waits for the rest of a sequence
 };
@@ -45,9 +45,9 @@ struct terminal_capabilities {
 // The environment the terminal is judged by.
 struct terminal_environment {
     std::optional<std::string_view> term{}; // TERM
-    bool no_color = false;                // NO_COLOR set and not empty
-    std::string_view locale{};            // the first of LC_ALL, LC_CTYPE and LANG that is set
-    std::string_view esc_delay{};         // ESCDELAY
+    bool no_color = false;                  // NO_COLOR set and not empty
+    std::string_view locale{};              // the first of LC_ALL, LC_CTYPE and LANG that is set
+    std::string_view esc_delay{};           // ESCDELAY
     screen_kind kind = screen_kind::normal;
 };
 

@@ -5,7 +5,8 @@
 
 #include "platform/internal.h"
 
-#include "platform/terminal/presenter.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/picture.h"
 
 #include <cstdint>
 #include <string>
