@@ -1,6 +1,5 @@
 #include "platform/terminal/bell.h"
 
-#include "platform/terminal/linux.h"
 #include "platform/terminal/linux_terminal.h"
 #include "platform/terminal/tty.h"
 

@@ -1,14 +1,16 @@
 #include "platform/terminal/frames.h"
 
+#include "platform/dos/file.h"
 #include "platform/machine/video.h"
 #include "platform/machine/workstation.h"
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/linux.h"
 #include "platform/terminal/linux_terminal.h"
 #include "platform/terminal/probes.h"
+#include "platform/terminal/restore_bytes.h"
 #include "platform/terminal/tty.h"
 
-#include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 
 #include <string>
@@ -59,7 +61,9 @@ bool present_on_shell_screen() {
     // Scrolls here move the user's lines too: the rows are drawn instead.
     video_take_scrolls();
     cursor_info c{ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end};
-    if (!tty().rows_asked && present_frame_pending(tty().picture, ws.video.data(), c, tty_frame_caps())) {
+    if (!tty().rows_asked &&
+        present_frame_pending(tty().picture, ws.video.data(), c, tty_frame_caps())) {
+        tty_take_input();
         tty_ask_shell_rows();
     }
     out.clear();
@@ -79,19 +83,6 @@ int64_t coarse_ms() {
 }
 
 } // namespace
-
-void tty_check_size() {
-    if (!tty().size_changed.exchange(false)) {
-        return;
-    }
-    winsize ws{};
-    if (ioctl(tty().fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        presenter_view& view = tty().picture.view;
-        view.columns = ws.ws_col;
-        view.rows = ws.ws_row;
-        tty().size_ok = view_fits(view);
-    }
-}
 
 void tty_present_now() {
     if (!tty().owned) {
@@ -143,4 +134,36 @@ void tty_touched() {
 void linux_terminal_resized() {
     tty().size_changed = true;
     linux_terminal_wake();
+}
+
+void tty_restore() {
+    if (!tty().owned) {
+        return;
+    }
+    tty_present_now();
+    if (tty().kind == screen_kind::normal) {
+        const workstation_state& ws = workstation();
+        std::string out;
+        if (tty().size_ok || tty().picture.shell) {
+            present_final_cursor(tty().picture,
+                                 {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
+                                 out);
+        } else {
+            // The terminal showed only the request to enlarge it: the
+            // program's output stays as plain text in its place.
+            present_as_text(ws.video.data(),
+                            {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
+                            tty_frame_caps(), out);
+        }
+        tty_write_all(tty().fd, out.data(), out.size());
+    }
+    tty_give_size_back();
+    tty_write_restore();
+    if (tty().raw) {
+        tcsetattr(tty().fd, TCSADRAIN, &tty().original);
+    }
+    // Held notices go out now, on the screen the user gets back.
+    dos_set_stderr_sink(nullptr);
+    tty().owned = false;
+    tty().raw = false;
 }

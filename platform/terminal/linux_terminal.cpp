@@ -1,11 +1,16 @@
 #include "platform/terminal/linux_terminal.h"
 
 #include "platform/machine/workstation.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/linux.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -40,7 +45,6 @@ void tty_write_all(int fd, const char* data, std::size_t length) {
     }
 }
 
-
 void tty_decide_capabilities() {
     tty().caps = capabilities_of(entry_of_term(), environment_now(tty().kind), tty().answers);
     tty().mode_7_caps = tty().caps;
@@ -49,4 +53,24 @@ void tty_decide_capabilities() {
 
 const terminal_capabilities& tty_frame_caps() {
     return workstation().mode == 7 ? tty().mode_7_caps : tty().caps;
+}
+
+void tty_make_pipe() {
+    if (tty().wake[0] < 0 && pipe2(tty().wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        tty().wake[0] = tty().wake[1] = -1;
+    }
+}
+
+void tty_drain_pipe() {
+    char buf[64];
+    while (tty().wake[0] >= 0 && read(tty().wake[0], buf, sizeof buf) > 0) {
+    }
+}
+
+void linux_terminal_wake() {
+    if (tty().wake[1] >= 0) {
+        int saved = errno;
+        [[maybe_unused]] ssize_t n = write(tty().wake[1], "b", 1);
+        errno = saved;
+    }
 }

@@ -1,9 +1,11 @@
 // The real terminal's state, one record owned by linux_terminal.cpp and
-// shared by the files of the real terminal: the tty (tty.cpp), the bytes that
-// give it back (restore_bytes.cpp), the questions asked of it (probes.cpp),
-// the frames (frames.cpp), its input (terminal_input.cpp), the clock
-// (wall_clock.cpp) and the bell (bell.cpp). The signal handlers reach it
-// through linux.h only, and read only its atomics and prepared bytes.
+// shared by the files of the real terminal, each of which holds one concern:
+// the bytes that give it back (restore_bytes), the key feed (key_feed), the
+// questions asked of it (probes), its ownership (tty), the frames (frames),
+// its input (terminal_input), the clock (wall_clock) and the bell (bell), in
+// that order from the bottom: each uses only those before it. The signal
+// handlers reach it through linux.h only, and read only its atomics and
+// prepared bytes.
 #pragma once
 
 #include "platform/internal.h"
@@ -51,9 +53,9 @@ struct linux_terminal {
     winsize size_before{};
 
     // Set by the signal handlers.
-    std::atomic<bool> redraw{false};       // the next frame repaints everything
-    std::atomic<bool> size_changed{true};  // the terminal's size is read again
-    std::atomic<bool> size_ok{true};       // false: it shows the request to enlarge it
+    std::atomic<bool> redraw{false};        // the next frame repaints everything
+    std::atomic<bool> size_changed{true};   // the terminal's size is read again
+    std::atomic<bool> size_ok{true};        // false: it shows the request to enlarge it
     std::atomic<bool> break_ignored{false}; // the program never acts on Ctrl-Break
 
     // What gives the terminal back, prepared in advance for the signal handlers.
@@ -76,9 +78,18 @@ linux_terminal& tty();
 // How long the terminal has to answer a question.
 inline constexpr int cursor_answer_ms = 200;
 
+// Writes all the bytes, again after an interruption; safe in signal handlers.
 void tty_write_all(int fd, const char* data, std::size_t length);
 
+// Decides the capabilities (capabilities_of) from TERM's entry, read once,
+// the environment and the terminal's answers so far.
 void tty_decide_capabilities();
 
 // The capabilities a frame is drawn by: mode 7 is monochrome on any terminal.
 const terminal_capabilities& tty_frame_caps();
+
+// The pipe that wakes a wait (linux_terminal_wake writes to it).
+void tty_make_pipe();
+
+// Empties the wake-up pipe.
+void tty_drain_pipe();

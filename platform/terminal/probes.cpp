@@ -1,13 +1,10 @@
 #include "platform/terminal/probes.h"
 
-#include "platform/machine/video.h"
 #include "platform/terminal/cursor_report.h"
+#include "platform/terminal/key_feed.h"
 #include "platform/terminal/keyboard_protocol.h"
-#include "platform/terminal/linux.h"
 #include "platform/terminal/linux_terminal.h"
 #include "platform/terminal/restore_bytes.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/tty.h"
 
 #include <sys/ioctl.h>
 
@@ -31,7 +28,6 @@ void tty_ask_keyboard_protocol_once() {
 
 void tty_ask_shell_rows() {
     tty().rows_asked = true;
-    tty_take_input();
     std::string typed;
     std::optional<cursor_report> at = ask_cursor_report(tty().fd, cursor_answer_ms, typed);
     tty_feed_keys(typed);

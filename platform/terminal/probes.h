@@ -16,6 +16,7 @@ void tty_ask_keyboard_protocol_once();
 // asked where its cursor stands. The emulated rows are the terminal's when it
 // is 25 rows high and its cursor stands where the emulated one does;
 // otherwise changes in place wait for the program's clear.
+// The terminal's input is taken (tty_take_input) before it is asked.
 void tty_ask_shell_rows();
 
 // Whether the terminal repeats characters (REP) as its terminfo entry

@@ -1,10 +1,8 @@
 #include "platform/terminal/restore_bytes.h"
 
-#include "platform/machine/video.h"
 #include "platform/terminal/keyboard_protocol.h"
 #include "platform/terminal/linux.h"
 #include "platform/terminal/linux_terminal.h"
-#include "platform/terminal/tty.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -100,4 +98,15 @@ void linux_terminal_resume() {
         linux_terminal_wake();
         errno = saved;
     }
+}
+
+void tty_raw_mode() {
+    termios raw = tty().original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    // Ctrl-\ is a key (1Ch), not a signal, while the program reads the keys.
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(tty().fd, TCSADRAIN, &raw);
 }

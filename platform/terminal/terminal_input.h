@@ -1,15 +1,11 @@
-// The terminal's input: bytes read and decoded into keys and clicks, the
-// interrupt and suspend characters of a keyboard protocol turned into the
-// terminal driver's signals, and the waits for input. Internal to the real
+// The terminal's input: its bytes read (a late cursor report taken out) and
+// handed to the key feed, and the waits for keys, clicks and wake-ups. Internal to the real
 // terminal.
 #pragma once
 
 #include "platform/internal.h"
 
 #include <string_view>
-
-// Decodes bytes that the terminal sent into keys and clicks for the workstation.
-void tty_feed_keys(std::string_view bytes);
 
 // Waits up to timeout_ms (-1: no limit) for terminal input or a wake-up and
 // decodes what came. Returns false when woken by a Ctrl-Break.

@@ -4,19 +4,14 @@
 #include "platform/machine/signals.h"
 #include "platform/machine/video.h"
 #include "platform/machine/workstation.h"
-#include "platform/terminal/frames.h"
-#include "platform/terminal/keyboard_protocol.h"
-#include "platform/terminal/linux.h"
 #include "platform/terminal/linux_terminal.h"
 #include "platform/terminal/probes.h"
 #include "platform/terminal/restore_bytes.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <string>
 
 namespace {
 
@@ -53,29 +48,6 @@ void start_on_shell_screen() {
 }
 
 } // namespace
-
-void tty_make_pipe() {
-    if (tty().wake[0] < 0 && pipe2(tty().wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        tty().wake[0] = tty().wake[1] = -1;
-    }
-}
-
-void tty_drain_pipe() {
-    char buf[64];
-    while (tty().wake[0] >= 0 && read(tty().wake[0], buf, sizeof buf) > 0) {
-    }
-}
-
-void tty_raw_mode() {
-    termios raw = tty().original;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    // Ctrl-\ is a key (1Ch), not a signal, while the program reads the keys.
-    raw.c_cc[VQUIT] = _POSIX_VDISABLE;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(tty().fd, TCSADRAIN, &raw);
-}
 
 void tty_take_input() {
     if (!tty().raw) {
@@ -131,38 +103,6 @@ bool tty_take_over() {
     return true;
 }
 
-void tty_restore() {
-    if (!tty().owned) {
-        return;
-    }
-    tty_present_now();
-    if (tty().kind == screen_kind::normal) {
-        const workstation_state& ws = workstation();
-        std::string out;
-        if (tty().size_ok || tty().picture.shell) {
-            present_final_cursor(tty().picture,
-                                 {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
-                                 out);
-        } else {
-            // The terminal showed only the request to enlarge it: the
-            // program's output stays as plain text in its place.
-            present_as_text(ws.video.data(),
-                            {ws.cursor_row, ws.cursor_column, ws.cursor_start, ws.cursor_end},
-                            tty_frame_caps(), out);
-        }
-        tty_write_all(tty().fd, out.data(), out.size());
-    }
-    tty_give_size_back();
-    tty_write_restore();
-    if (tty().raw) {
-        tcsetattr(tty().fd, TCSADRAIN, &tty().original);
-    }
-    // Held notices go out now, on the screen the user gets back.
-    dos_set_stderr_sink(nullptr);
-    tty().owned = false;
-    tty().raw = false;
-}
-
 void tty_screen_used() {
     if (tty().kind == screen_kind::normal && !tty().owned && !tty().taken_before) {
         tty_take_over();
@@ -177,10 +117,15 @@ bool tty_picture_shown() {
     return tty().size_ok;
 }
 
-void linux_terminal_wake() {
-    if (tty().wake[1] >= 0) {
-        int saved = errno;
-        [[maybe_unused]] ssize_t n = write(tty().wake[1], "b", 1);
-        errno = saved;
+void tty_check_size() {
+    if (!tty().size_changed.exchange(false)) {
+        return;
+    }
+    winsize ws{};
+    if (ioctl(tty().fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        presenter_view& view = tty().picture.view;
+        view.columns = ws.ws_col;
+        view.rows = ws.ws_row;
+        tty().size_ok = view_fits(view);
     }
 }

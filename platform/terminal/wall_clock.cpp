@@ -3,10 +3,8 @@
 #include "platform/machine/clock.h"
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/frames.h"
-#include "platform/terminal/linux.h"
 #include "platform/terminal/linux_terminal.h"
 #include "platform/terminal/terminal_input.h"
-#include "platform/terminal/tty.h"
 
 #include <time.h>
 
