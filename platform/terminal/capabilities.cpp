@@ -4,8 +4,45 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
+
+// The capabilities read from the entry, by their index in ncurses' tables
+// (and by ncurses' names for them).
+namespace terminfo_flag {
+enum : int { back_color_erase = 28 };
+} // namespace terminfo_flag
+namespace terminfo_string {
+// clang-format off
+enum : int {
+    change_scroll_region = 3, clr_eol = 6, enter_alt_charset_mode = 25, erase_chars = 37,
+    exit_alt_charset_mode = 38, parm_delete_line = 106, parm_index = 109, parm_insert_line = 110,
+    parm_right_cursor = 112, parm_rindex = 113, repeat_char = 121, acs_chars = 146, ena_acs = 155,
+};
+// clang-format on
+} // namespace terminfo_string
+
+struct string_feature {
+    bool terminfo_features::*flag;
+    int index;
+    std::string_view ansi_form;
+};
+
+// Each feature with the capabilities it needs: it holds when the entry gives
+// every one of its rows in the ANSI form.
+constexpr string_feature string_features[] = {
+    {&terminfo_features::erase_chars, terminfo_string::erase_chars, "\x1b[%p1%dX"},
+    {&terminfo_features::erase_line, terminfo_string::clr_eol, "\x1b[K"},
+    {&terminfo_features::scroll_region, terminfo_string::change_scroll_region,
+     "\x1b[%i%p1%d;%p2%dr"},
+    {&terminfo_features::scroll_region, terminfo_string::parm_index, "\x1b[%p1%dS"},
+    {&terminfo_features::scroll_region, terminfo_string::parm_rindex, "\x1b[%p1%dT"},
+    {&terminfo_features::insert_delete_lines, terminfo_string::parm_insert_line, "\x1b[%p1%dL"},
+    {&terminfo_features::insert_delete_lines, terminfo_string::parm_delete_line, "\x1b[%p1%dM"},
+    {&terminfo_features::cursor_right, terminfo_string::parm_right_cursor, "\x1b[%p1%dC"},
+    {&terminfo_features::repeat_char, terminfo_string::repeat_char, "%p1%c\x1b[%p2%{1}%-%db"},
+};
 
 bool locale_is_utf8(std::string_view locale) {
     std::string s(locale);
@@ -58,6 +95,29 @@ std::string cursor_reset_of(const std::optional<std::string>& entry, bool shapes
 }
 
 } // namespace
+
+std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b) {
+    if (!terminfo_readable(b)) {
+        return std::nullopt;
+    }
+    terminfo_features f;
+    f.back_colour_erase = terminfo_standard_flag(b, terminfo_flag::back_color_erase);
+    auto all_given = [&](bool terminfo_features::*flag) {
+        return std::all_of(
+            std::begin(string_features), std::end(string_features), [&](const string_feature& s) {
+                return s.flag != flag || terminfo_standard_string(b, s.index) == s.ansi_form;
+            });
+    };
+    for (const string_feature& s : string_features) {
+        f.*s.flag = all_given(s.flag);
+    }
+    return f;
+}
+
+std::optional<terminfo_features> terminfo_features_of(std::string_view term) {
+    std::optional<std::string> bytes = terminfo_entry(term);
+    return bytes ? terminfo_features_from_entry(*bytes) : std::nullopt;
+}
 
 line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::string_view off) {
     line_drawing lines;

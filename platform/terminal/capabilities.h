@@ -14,6 +14,27 @@
 #include <string>
 #include <string_view>
 
+// The capabilities the presenter uses beyond placing the cursor and writing
+// characters. A string capability counts only when the entry gives it in the
+// ANSI form the presenter sends.
+struct terminfo_features {
+    bool back_colour_erase = false;   // bce: erasing fills with the current background
+    bool erase_chars = false;         // ech: ESC [ n X
+    bool erase_line = false;          // el: ESC [ K
+    bool scroll_region = false;       // csr, indn and rin: ESC [ t ; b r, ESC [ n S / T
+    bool insert_delete_lines = false; // il and dl: ESC [ n L / M
+    bool cursor_right = false;        // cuf: ESC [ n C
+    bool repeat_char = false;         // rep: the character, then ESC [ n-1 b
+    bool operator==(const terminfo_features&) const = default;
+};
+
+// The features of the terminal type; absent when no entry is found or it
+// cannot be read.
+std::optional<terminfo_features> terminfo_features_of(std::string_view term);
+
+// The features from the bytes of a compiled entry; absent when they are not one.
+std::optional<terminfo_features> terminfo_features_from_entry(std::string_view entry);
+
 // Lines and a few signs drawn with the terminal's alternate character set
 // (terminfo's acsc, smacs and rmacs), for a terminal that shows no UTF-8.
 struct line_drawing {

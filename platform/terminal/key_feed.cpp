@@ -25,10 +25,10 @@ void raise_signal_keys(std::vector<uint16_t>& keys, std::vector<mouse_input>& mo
     std::vector<int> signals;
     for (std::size_t i = keys.size(); i-- > 0;) {
         const auto ch = static_cast<cc_t>(keys[i] & 0xFF);
-        const int sig = ch == _POSIX_VDISABLE             ? 0
+        const int sig = ch == _POSIX_VDISABLE              ? 0
                         : ch == tty().original.c_cc[VINTR] ? SIGINT
                         : ch == tty().original.c_cc[VSUSP] ? SIGTSTP
-                                                          : 0;
+                                                           : 0;
         if (sig == 0) {
             continue;
         }

@@ -10,26 +10,7 @@
 
 namespace {
 
-struct string_feature {
-    bool terminfo_features::*flag;
-    int index;
-    std::string_view ansi_form;
-};
-
-// Each feature with the capabilities it needs: it holds when the entry gives
-// every one of its rows in the ANSI form.
-constexpr string_feature string_features[] = {
-    {&terminfo_features::erase_chars, terminfo_string::erase_chars, "\x1b[%p1%dX"},
-    {&terminfo_features::erase_line, terminfo_string::clr_eol, "\x1b[K"},
-    {&terminfo_features::scroll_region, terminfo_string::change_scroll_region,
-     "\x1b[%i%p1%d;%p2%dr"},
-    {&terminfo_features::scroll_region, terminfo_string::parm_index, "\x1b[%p1%dS"},
-    {&terminfo_features::scroll_region, terminfo_string::parm_rindex, "\x1b[%p1%dT"},
-    {&terminfo_features::insert_delete_lines, terminfo_string::parm_insert_line, "\x1b[%p1%dL"},
-    {&terminfo_features::insert_delete_lines, terminfo_string::parm_delete_line, "\x1b[%p1%dM"},
-    {&terminfo_features::cursor_right, terminfo_string::parm_right_cursor, "\x1b[%p1%dC"},
-    {&terminfo_features::repeat_char, terminfo_string::repeat_char, "%p1%c\x1b[%p2%{1}%-%db"},
-};
+constexpr int max_colors = 13; // the number capability colors
 constexpr int legacy_magic = 0432;
 constexpr int extended_magic = 01036;
 
@@ -138,41 +119,16 @@ std::optional<std::string> terminfo_entry(std::string_view term) {
     return std::nullopt;
 }
 
-std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b) {
-    std::optional<entry_layout> l = layout_of(b);
-    if (!l || l->table_at > b.size()) {
-        return std::nullopt;
-    }
-    terminfo_features f;
-    f.back_colour_erase = terminfo_flag::back_color_erase < l->bools &&
-                          b[l->bools_at + terminfo_flag::back_color_erase] == 1;
-    auto all_given = [&](bool terminfo_features::*flag) {
-        return std::all_of(std::begin(string_features), std::end(string_features),
-                           [&](const string_feature& s) {
-                               return s.flag != flag || string_cap(b, *l, s.index) == s.ansi_form;
-                           });
-    };
-    for (const string_feature& s : string_features) {
-        f.*s.flag = all_given(s.flag);
-    }
-    return f;
-}
-
-std::optional<terminfo_features> terminfo_features_of(std::string_view term) {
-    std::optional<std::string> bytes = terminfo_entry(term);
-    return bytes ? terminfo_features_from_entry(*bytes) : std::nullopt;
-}
-
 std::optional<int> terminfo_colours_from_entry(std::string_view b) {
     std::optional<entry_layout> l = layout_of(b);
     if (!l) {
         return std::nullopt;
     }
-    if (l->numbers <= terminfo_number::max_colors) {
+    if (l->numbers <= max_colors) {
         return -1;
     }
     std::size_t width = l->magic == extended_magic ? 4 : 2;
-    std::size_t pos = l->numbers_at + terminfo_number::max_colors * width;
+    std::size_t pos = l->numbers_at + max_colors * width;
     if (pos + width > b.size()) {
         return std::nullopt;
     }
@@ -182,6 +138,17 @@ std::optional<int> terminfo_colours_from_entry(std::string_view b) {
 std::optional<int> terminfo_colours(std::string_view term) {
     std::optional<std::string> bytes = terminfo_entry(term);
     return bytes ? terminfo_colours_from_entry(*bytes) : std::nullopt;
+}
+
+bool terminfo_readable(std::string_view b) {
+    std::optional<entry_layout> l = layout_of(b);
+    return l && l->table_at <= b.size();
+}
+
+bool terminfo_standard_flag(std::string_view b, int index) {
+    std::optional<entry_layout> l = layout_of(b);
+    return l && index < l->bools && l->bools_at + static_cast<std::size_t>(index) < b.size() &&
+           b[l->bools_at + static_cast<std::size_t>(index)] == 1;
 }
 
 std::string terminfo_standard_string(std::string_view b, int index) {

@@ -1,7 +1,7 @@
 // The terminfo features of a terminal that has them all (xterm's entry).
 #pragma once
 
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/capabilities.h"
 
 inline constexpr terminfo_features every_terminfo_feature{.back_colour_erase = true,
                                                           .erase_chars = true,

@@ -49,7 +49,7 @@ TEST(Capabilities, CursorShapesAndTheirReset) {
     };
     const row cases[] = {
         {"xterm-256color", {.term = "xterm-256color"}, true, "\x1b[2 q"}, // its Se
-        {nullptr, {.term = "kvx-colour"}, true, "\x1b[0 q"},              // no Se: the default shape
+        {nullptr, {.term = "kvx-colour"}, true, "\x1b[0 q"}, // no Se: the default shape
         {"linux", {.term = "linux"}, false, ""},
         {"vt100", {.term = "vt100"}, false, ""},
     };
@@ -84,7 +84,8 @@ TEST(Capabilities, LocaleChoosesUtf8OrTheAlternateSet) {
         EXPECT_EQ(!caps.lines.on.empty(), c.lines);
     }
     // A locale without UTF-8 on a terminal without an alternate set: ASCII.
-    const terminal_capabilities bare = capabilities_of(std::nullopt, {.term = "kvx", .locale = "C"}, {});
+    const terminal_capabilities bare =
+        capabilities_of(std::nullopt, {.term = "kvx", .locale = "C"}, {});
     EXPECT_TRUE(bare.lines.on.empty());
 }
 
@@ -119,8 +120,8 @@ TEST(Capabilities, InputSideSettings) {
         std::string_view esc_delay;
         int ms;
     };
-    const row cases[] = {{"", 25}, {"100", 100}, {"0", 0}, {"10000", 10000},
-                         {"10001", 25}, {"-5", 25}, {"50ms", 25}};
+    const row cases[] = {{"", 25},      {"100", 100}, {"0", 0},    {"10000", 10000},
+                         {"10001", 25}, {"-5", 25},   {"50ms", 25}};
     for (const row& c : cases) {
         SCOPED_TRACE(std::string(c.esc_delay));
         EXPECT_EQ(capabilities_of(std::nullopt, {.esc_delay = c.esc_delay}, {}).esc_delay_ms, c.ms);
