@@ -37,9 +37,9 @@ struct figure {
 
 struct side_by_side {
     presenter ours;
-    presenter_caps caps;
+    terminal_capabilities caps;
     presenter ascii_repeats;
-    presenter_caps ascii_caps;
+    terminal_capabilities ascii_caps;
     FILE* pipe_out = nullptr;
     int pipe_in = -1;
     std::vector<figure> figures;

@@ -30,7 +30,7 @@ std::vector<uint8_t> browse_screen(int highlight_row) {
 
 std::size_t bytes_for(presenter& p, const std::vector<uint8_t>& cells) {
     std::string out;
-    present_frame(p, cells.data(), cursor_info{0, 0, 0x20, 0}, presenter_caps{}, out);
+    present_frame(p, cells.data(), cursor_info{0, 0, 0x20, 0}, terminal_capabilities{}, out);
     return out.size();
 }
 

@@ -1,7 +1,7 @@
 #include "lib/runtime/exit_steps.h"
 
 #include "lib/runtime/fatal.h"
-#include "lib/runtime/startup.h"
+#include "lib/runtime/form.h"
 #include "lib/screen/breaks.h"
 #include "lib/screen/timer.h"
 #include "lib/screen/video.h"

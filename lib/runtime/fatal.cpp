@@ -1,7 +1,7 @@
 #include "lib/runtime/fatal.h"
 
 #include "lib/runtime/exit_steps.h"
-#include "lib/runtime/startup.h"
+#include "lib/runtime/form.h"
 #include "lib/screen/video.h"
 #include "platform/dos/file.h"
 #include "platform/terminal/terminal.h"

@@ -4,7 +4,7 @@
 // "Press any key", waits for one key and ends the program with exit code 3.
 // rostview shows the message at once (fatal_report); keepdirs and menutool
 // queue it and write the queue at exit (the queued form). Which form applies
-// is chosen by lib_run (lib/runtime/startup.h).
+// is chosen by lib_run (lib/runtime/form.h).
 #pragma once
 
 #include <cstddef>

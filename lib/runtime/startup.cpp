@@ -11,16 +11,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-program_form current_form = program_form::full_service;
-
-} // namespace
-
-program_form lib_form() {
-    return current_form;
-}
-
 void lib_check_dos_version(program_form form, uint8_t major) {
     if (major != 0) {
         return;
@@ -41,7 +31,7 @@ void lib_check_dos_version(program_form form, uint8_t major) {
 }
 
 int lib_run(int argc, char** argv, program_form form, int (*program_main)(int, char**)) {
-    current_form = form;
+    lib_set_form(form);
     lib_watch_memory();
     terminal_prepare(form == program_form::full_service ? screen_kind::alternate
                                                         : screen_kind::normal);

@@ -1,14 +1,9 @@
 // The library's start-up and normal exit around a program's main function.
 #pragma once
 
-#include <cstdint>
+#include "lib/runtime/form.h"
 
-// Which start-up and exit a program gets.
-enum class program_form {
-    full_service, // rostview: fatal messages at once, alternate screen
-    keepdirs,     // queued messages; page, attribute and keyboard steps; normal screen
-    menutool,     // queued messages; page-and-attribute step and brk_install only
-};
+#include <cstdint>
 
 // Runs program_main(argc, argv) inside the library's start-up and exit:
 // the DOS version check, brk_install and tmr_mark (with the form's own steps),
@@ -25,6 +20,3 @@ enum class program_form {
 // and the program ends without an exit code (status 0). Any other version
 // returns at once.
 void lib_check_dos_version(program_form form, uint8_t major);
-
-// The form lib_run chose (full_service before lib_run).
-program_form lib_form();

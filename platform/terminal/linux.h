@@ -1,6 +1,7 @@
 // The real terminal behind the workstation: the controlling terminal
 // (/dev/tty) in raw input mode, the presenter, the key decoder, the real-time
-// clock and the bell. Internal to platform/.
+// clock and the bell, as the workstation's backend (its parts are the files
+// that linux_terminal.h lists). Internal to platform/.
 #pragma once
 
 #include "platform/internal.h"
@@ -10,8 +11,8 @@
 
 const terminal_backend& linux_terminal_backend();
 
-// The monochrome rule: NO_COLOR set and not empty, or a terminal that has
-// fewer than 8 colours.
+// Whether the terminal shows no colours (the monochrome rule of
+// capabilities_of).
 bool linux_terminal_monochrome();
 
 // Which screen the program uses (before the terminal is taken over).

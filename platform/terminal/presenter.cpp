@@ -1,6 +1,5 @@
 #include "platform/terminal/presenter.h"
 
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/presenter_moves.h"
 
 #include <algorithm>
@@ -27,7 +26,7 @@ const uint32_t* known_row(presenter& p, int row) {
     return rules_of(p).rewrites_on_the_way ? row_of(p, row) : nullptr;
 }
 
-void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps,
+void put_cell(presenter& p, int index, uint16_t cell, const terminal_capabilities& caps,
               std::string& out) {
     int row = index / video_columns;
     move_to(p, row, index % video_columns, known_row(p, row), caps, out);
@@ -44,7 +43,7 @@ void put_cell(presenter& p, int index, uint16_t cell, const presenter_caps& caps
 
 // A fresh picture: a reset and one erase of the whole terminal, in the
 // attribute of most of the picture's blanks when an erase can give it.
-void clear_for_repaint(presenter& p, const uint8_t* video, const presenter_caps& caps,
+void clear_for_repaint(presenter& p, const uint8_t* video, const terminal_capabilities& caps,
                        std::string& out) {
     std::array<int, 256> blanks{};
     for (int i = 0; i < screen_cells; ++i) {
@@ -101,7 +100,7 @@ bool whole_rows_fit(const presenter& p, const video_scroll& s) {
 }
 
 // The terminal scrolls rows top to bottom as the BIOS scrolled the rectangle.
-bool scroll_rows(presenter& p, const video_scroll& s, const presenter_caps& caps,
+bool scroll_rows(presenter& p, const video_scroll& s, const terminal_capabilities& caps,
                  std::string& out) {
     int n = s.lines;
     if (caps.terminal.scroll_region) {
@@ -127,7 +126,7 @@ bool scroll_rows(presenter& p, const video_scroll& s, const presenter_caps& caps
     return true;
 }
 
-void apply_scroll(presenter& p, const video_scroll& s, const presenter_caps& caps,
+void apply_scroll(presenter& p, const video_scroll& s, const terminal_capabilities& caps,
                   std::string& out) {
     int height = s.bottom - s.top + 1;
     bool fills = erase_gives(s.attribute, caps);
@@ -177,7 +176,7 @@ int run_length(const uint8_t* video, int row, int column) {
 // Blanks from `column` on as one erase: EL when they reach the end of the
 // row, else ECH over the first `changed` of the `length`.
 bool erase_run(presenter& p, const uint8_t* video, int row, int column, int length, int changed,
-               const presenter_caps& caps, std::string& out) {
+               const terminal_capabilities& caps, std::string& out) {
     uint16_t cell = cell_at(video, row * video_columns + column);
     auto attribute = static_cast<uint8_t>(cell >> 8);
     if (!blank(cell) || !erase_gives(attribute, caps)) {
@@ -202,7 +201,7 @@ bool erase_run(presenter& p, const uint8_t* video, int row, int column, int leng
 
 // A run of one character in one attribute as the character and a repeat.
 bool repeat_run(presenter& p, const uint8_t* video, int row, int column, int length,
-                const presenter_caps& caps, std::string& out) {
+                const terminal_capabilities& caps, std::string& out) {
     uint16_t cell = cell_at(video, row * video_columns + column);
     std::string glyph;
     append_cell_glyph(glyph, cell, caps);
@@ -227,7 +226,7 @@ bool repeat_run(presenter& p, const uint8_t* video, int row, int column, int len
     return true;
 }
 
-void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps& caps,
+void draw_row(presenter& p, const uint8_t* video, int row, const terminal_capabilities& caps,
               std::string& out) {
     if (!view_shows_row(p.view, row)) {
         return;
@@ -257,7 +256,7 @@ void draw_row(presenter& p, const uint8_t* video, int row, const presenter_caps&
 
 // The cursor after the cells: it was hidden while they were drawn (or
 // already), so only a visible one needs sending.
-void present_cursor(presenter& p, const cursor_info& cursor, const presenter_caps& caps,
+void present_cursor(presenter& p, const cursor_info& cursor, const terminal_capabilities& caps,
                     std::string& out) {
     bool hidden = cursor_hidden(cursor) || !view_shows_row(p.view, cursor.row);
     int shape = cursor_shape(cursor);
@@ -280,7 +279,8 @@ void present_cursor(presenter& p, const cursor_info& cursor, const presenter_cap
 }
 
 // Whether the cursor shown is not `cursor`: placed, shown or hidden, or shaped otherwise.
-bool cursor_changed(const presenter& p, const cursor_info& cursor, const presenter_caps& caps) {
+bool cursor_changed(const presenter& p, const cursor_info& cursor,
+                    const terminal_capabilities& caps) {
     bool hidden = cursor_hidden(cursor) || !view_shows_row(p.view, cursor.row);
     return !p.cursor_known || hidden == p.cursor_visible ||
            (!hidden && (p.cursor_row != cursor.row || p.cursor_column != cursor.column ||
@@ -289,7 +289,7 @@ bool cursor_changed(const presenter& p, const cursor_info& cursor, const present
 
 // Line characters side by side stay in the alternate set: the switch out
 // and back in between them is dropped from what the frame sent from `from`.
-void join_line_drawing(std::string& out, std::size_t from, const presenter_caps& caps) {
+void join_line_drawing(std::string& out, std::size_t from, const terminal_capabilities& caps) {
     if (caps.utf8 || caps.lines.on.empty() || caps.lines.off.empty()) {
         return;
     }
@@ -307,99 +307,8 @@ void join_line_drawing(std::string& out, std::size_t from, const presenter_caps&
 
 } // namespace
 
-line_drawing line_drawing_from(std::string_view acsc, std::string_view on, std::string_view off) {
-    line_drawing lines;
-    if (on.empty() || off.empty()) {
-        return lines;
-    }
-    // The VT100 set's characters: each code page 437 character that has a
-    // form in it (lines of both kinds as single lines).
-    struct form {
-        char vt100;
-        std::string_view cp437;
-    };
-    static constexpr form forms[] = {
-        {'q', "\xC4\xCD"},         // horizontal
-        {'x', "\xB3\xBA"},         // vertical
-        {'l', "\xDA\xC9\xD5\xD6"}, // upper left corner
-        {'k', "\xBF\xBB\xB8\xB7"}, // upper right corner
-        {'m', "\xC0\xC8\xD4\xD3"}, // lower left corner
-        {'j', "\xD9\xBC\xBE\xBD"}, // lower right corner
-        {'t', "\xC3\xCC\xC6\xC7"}, // tee pointing right
-        {'u', "\xB4\xB9\xB5\xB6"}, // tee pointing left
-        {'w', "\xC2\xCB\xD1\xD2"}, // tee pointing down
-        {'v', "\xC1\xCA\xCF\xD0"}, // tee pointing up
-        {'n', "\xC5\xCE\xD8\xD7"}, // crossing
-        {'a', "\xB1\xB2"},         // checker board
-        {'h', "\xB0"},             // board of squares
-        {'0', "\xDB"},             // solid block
-        {'f', "\xF8"},             // degree
-        {'g', "\xF1"},             // plus or minus
-        {'~', "\xF9\xFA"},         // bullet
-        {'y', "\xF3"},             // less than or equal
-        {'z', "\xF2"},             // greater than or equal
-        {'{', "\xE3"},             // pi
-        {'}', "\x9C"},             // pound sterling
-        {'+', "\x10"},             // arrow pointing right
-        {',', "\x11"},             // arrow pointing left
-        {'-', "\x1E"},             // arrow pointing up
-        {'.', "\x1F"},             // arrow pointing down
-    };
-    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
-        for (const form& f : forms) {
-            if (f.vt100 != acsc[i] || acsc[i + 1] == '\0') {
-                continue;
-            }
-            for (char ch : f.cp437) {
-                lines.chars[static_cast<uint8_t>(ch)] = acsc[i + 1];
-            }
-        }
-    }
-    if (std::find_if(lines.chars.begin(), lines.chars.end(), [](char c) { return c != 0; }) !=
-        lines.chars.end()) {
-        lines.on = on;
-        lines.off = off;
-    }
-    return lines;
-}
-
-std::string attribute_sgr(uint8_t attribute, bool colour) {
-    std::string s = "\x1b[0";
-    int fg = attribute & 0x0F;
-    int bg = (attribute >> 4) & 0x07;
-    if (colour) {
-        s += fg < 8 ? ";3" : ";9";
-        append_number(s, ansi_colour[fg & 7]);
-        s += ";4";
-        append_number(s, ansi_colour[bg]);
-    } else {
-        if (fg & 8) {
-            s += ";1";
-        }
-        if ((attribute & 0x77) == 0x01) {
-            s += ";4";
-        }
-        if (bg == 7) {
-            s += ";7";
-        }
-    }
-    if (attribute & 0x80) {
-        s += ";5";
-    }
-    s += 'm';
-    return s;
-}
-
-void append_glyph(std::string& out, uint8_t ch, bool utf8) {
-    if (!utf8) {
-        out += cp437_to_ascii(ch);
-        return;
-    }
-    cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
-}
-
 void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor,
-                   const presenter_caps& caps, std::string& out,
+                   const terminal_capabilities& caps, std::string& out,
                    std::span<const video_scroll> scrolls) {
     // Otherwise the buffer is shown when the program clears the screen.
     const drawing_rules rules = rules_of(p);
@@ -449,7 +358,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
 }
 
 bool present_frame_pending(const presenter& p, const uint8_t* video, const cursor_info& cursor,
-                           const presenter_caps& caps) {
+                           const terminal_capabilities& caps) {
     if (!p.valid || p.view != p.drawn_view) {
         return true;
     }

@@ -1,5 +1,7 @@
 #include "platform/terminal/presenter_moves.h"
 
+#include "platform/terminal/cp437.h"
+
 #include <optional>
 
 namespace {
@@ -15,7 +17,7 @@ mono_look mono_of(uint8_t a) {
     return {(a & 0x08) != 0, (a & 0x77) == 0x01, (a & 0x70) == 0x70, (a & 0x80) != 0};
 }
 
-bool is_default(int attribute, const presenter_caps& caps) {
+bool is_default(int attribute, const terminal_capabilities& caps) {
     return caps.default_07 && attribute == 0x07;
 }
 
@@ -30,7 +32,7 @@ void append_bg(std::string& s, uint8_t a) {
 }
 
 // The SGR parameters turning `from` into `to`, or nothing when only a reset can.
-std::optional<std::string> delta(uint8_t from, uint8_t to, const presenter_caps& caps) {
+std::optional<std::string> delta(uint8_t from, uint8_t to, const terminal_capabilities& caps) {
     std::string s;
     auto add = [&s](const char* p) {
         s += s.empty() ? "" : ";";
@@ -66,7 +68,7 @@ std::optional<std::string> delta(uint8_t from, uint8_t to, const presenter_caps&
     return s;
 }
 
-std::optional<std::string> cursor_right(int n, const presenter_caps& caps) {
+std::optional<std::string> cursor_right(int n, const terminal_capabilities& caps) {
     if (n == 0) {
         return std::string();
     }
@@ -82,7 +84,7 @@ std::optional<std::string> cursor_right(int n, const presenter_caps& caps) {
 // Along the cursor's row, from column `from` to `to`; the picture's column 0
 // stands `left` columns right of the terminal's first.
 std::optional<std::string> along_row(int from, int to, const uint32_t* row_cells, int attribute,
-                                     int left, const presenter_caps& caps) {
+                                     int left, const terminal_capabilities& caps) {
     std::optional<std::string> best;
     auto consider = [&best](std::optional<std::string> s) {
         if (s && (!best || s->size() < best->size())) {
@@ -124,7 +126,42 @@ void append_number(std::string& out, int n) {
     out += std::to_string(n);
 }
 
-bool erase_gives(uint8_t attribute, const presenter_caps& caps) {
+std::string attribute_sgr(uint8_t attribute, bool colour) {
+    std::string s = "\x1b[0";
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x07;
+    if (colour) {
+        s += fg < 8 ? ";3" : ";9";
+        append_number(s, ansi_colour[fg & 7]);
+        s += ";4";
+        append_number(s, ansi_colour[bg]);
+    } else {
+        if (fg & 8) {
+            s += ";1";
+        }
+        if ((attribute & 0x77) == 0x01) {
+            s += ";4";
+        }
+        if (bg == 7) {
+            s += ";7";
+        }
+    }
+    if (attribute & 0x80) {
+        s += ";5";
+    }
+    s += 'm';
+    return s;
+}
+
+void append_glyph(std::string& out, uint8_t ch, bool utf8) {
+    if (!utf8) {
+        out += cp437_to_ascii(ch);
+        return;
+    }
+    cp437_append_utf8(out, ch == 0xFF ? ' ' : ch);
+}
+
+bool erase_gives(uint8_t attribute, const terminal_capabilities& caps) {
     if (caps.colour) {
         return caps.terminal.back_colour_erase || is_default(attribute, caps);
     }
@@ -132,7 +169,7 @@ bool erase_gives(uint8_t attribute, const presenter_caps& caps) {
     return !l.reverse && !l.underline;
 }
 
-std::string attribute_change(int from, uint8_t to, const presenter_caps& caps) {
+std::string attribute_change(int from, uint8_t to, const terminal_capabilities& caps) {
     if (from == to) {
         return {};
     }
@@ -151,12 +188,13 @@ std::string attribute_change(int from, uint8_t to, const presenter_caps& caps) {
     return s.size() < full.size() ? s : full;
 }
 
-void set_attribute(presenter& p, uint8_t attribute, const presenter_caps& caps, std::string& out) {
+void set_attribute(presenter& p, uint8_t attribute, const terminal_capabilities& caps,
+                   std::string& out) {
     out += attribute_change(p.attribute, attribute, caps);
     p.attribute = attribute;
 }
 
-void append_cell_glyph(std::string& out, uint16_t cell, const presenter_caps& caps) {
+void append_cell_glyph(std::string& out, uint16_t cell, const terminal_capabilities& caps) {
     auto attribute = static_cast<uint8_t>(cell >> 8);
     bool invisible = !caps.colour && (attribute & 0x77) == 0;
     const auto ch = invisible ? uint8_t{' '} : static_cast<uint8_t>(cell & 0xFF);
@@ -173,7 +211,7 @@ void append_cell_glyph(std::string& out, uint16_t cell, const presenter_caps& ca
 }
 
 void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
-             const presenter_caps& caps, std::string& out) {
+             const terminal_capabilities& caps, std::string& out) {
     if (p.row == row && p.column == column) {
         return;
     }

@@ -5,7 +5,8 @@
 
 #include "platform/internal.h"
 
-#include "platform/terminal/presenter.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/picture.h"
 
 #include <cstdint>
 #include <string>
@@ -39,29 +40,36 @@ inline drawing_rules rules_of(const presenter& p) {
 // An erase fills with the background colour only (and only with back-colour
 // erase; else with the terminal's default): never with reverse video or
 // underline.
-bool erase_gives(uint8_t attribute, const presenter_caps& caps);
+bool erase_gives(uint8_t attribute, const terminal_capabilities& caps);
 
 // The SGR that changes the terminal from attribute `from` (-1 unknown) to
 // `to`: only what differs, empty when nothing that shows would change.
-std::string attribute_change(int from, uint8_t to, const presenter_caps& caps);
+std::string attribute_change(int from, uint8_t to, const terminal_capabilities& caps);
 
 // The bytes of one cell's glyph.
-void append_cell_glyph(std::string& out, uint16_t cell, const presenter_caps& caps);
+void append_cell_glyph(std::string& out, uint16_t cell, const terminal_capabilities& caps);
 
 // Moves the terminal's cursor with the fewest bytes: CR, CR LF, IND,
 // backspace, CUF, or rewriting the few cells on the way in the attribute in
 // effect (`row_cells`: the picture's cells of the cursor's row, which the
 // terminal already shows), else an absolute CUP.
 void move_to(presenter& p, int row, int column, const uint32_t* row_cells,
-             const presenter_caps& caps, std::string& out);
+             const terminal_capabilities& caps, std::string& out);
 
 // PC colour order (blue 1, green 2, cyan 3, red 4, ...) to ANSI order.
 inline constexpr int ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void append_number(std::string& out, int n);
 
+// The SGR sequence of an attribute.
+std::string attribute_sgr(uint8_t attribute, bool colour);
+
+// Appends the glyph of a code page 437 character.
+void append_glyph(std::string& out, uint8_t ch, bool utf8);
+
 // Sends the SGR change to `attribute` and notes it.
-void set_attribute(presenter& p, uint8_t attribute, const presenter_caps& caps, std::string& out);
+void set_attribute(presenter& p, uint8_t attribute, const terminal_capabilities& caps,
+                   std::string& out);
 
 // Attribute x 256 + character of cell `index` of a video buffer.
 inline uint16_t cell_at(const uint8_t* video, int index) {

@@ -10,7 +10,7 @@ namespace {
 // The teletype's line feed on the terminal: down one row, keeping the column,
 // the terminal scrolling at its bottom row. The terminal's own colours first,
 // so that a scrolled-in line is blank in them.
-void teletype_down(presenter& p, const presenter_caps& caps, std::string& out) {
+void teletype_down(presenter& p, const terminal_capabilities& caps, std::string& out) {
     set_attribute(p, 0x07, caps, out);
     out += p.column == 0 ? "\n"
                          : "\x1b"
@@ -46,7 +46,8 @@ void present_shell_start(presenter& p, const uint8_t* video, const cursor_info& 
     p.cursor_shape = cursor_shape(cursor);
 }
 
-void present_teletype(presenter& p, uint16_t cell, const presenter_caps& caps, std::string& out) {
+void present_teletype(presenter& p, uint16_t cell, const terminal_capabilities& caps,
+                      std::string& out) {
     auto ch = static_cast<uint8_t>(cell & 0xFF);
     auto attribute = static_cast<uint8_t>(cell >> 8);
     switch (ch) {
@@ -87,16 +88,16 @@ void present_final_cursor(presenter& p, const cursor_info& cursor, std::string& 
     if (!view_shows_row(p.view, row)) {
         return;
     }
-    move_to(p, row, std::min<int>(cursor.column, video_columns - 1), nullptr, presenter_caps{},
-            out);
+    move_to(p, row, std::min<int>(cursor.column, video_columns - 1), nullptr,
+            terminal_capabilities{}, out);
     // Beside a centred picture, what follows starts at the terminal's left edge.
     if (view_left(p.view) > 0) {
         out += '\r';
     }
 }
 
-void present_as_text(const uint8_t* video, const cursor_info& cursor, const presenter_caps& caps,
-                     std::string& out) {
+void present_as_text(const uint8_t* video, const cursor_info& cursor,
+                     const terminal_capabilities& caps, std::string& out) {
     // What follows comes on the cursor's row, as after the picture.
     int last_row = std::min<int>(cursor.row, video_rows) - 1;
     std::array<int, video_rows> ends{};

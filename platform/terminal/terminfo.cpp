@@ -10,27 +10,7 @@
 
 namespace {
 
-constexpr int max_colors_index = 13;
-constexpr int back_color_erase_index = 28;
-
-struct string_feature {
-    int index;
-    std::string_view ansi_form;
-    bool terminfo_features::*flag;
-};
-
-// Each feature with the capabilities it needs (all of them).
-constexpr string_feature string_features[] = {
-    {37, "\x1b[%p1%dX", &terminfo_features::erase_chars},
-    {6, "\x1b[K", &terminfo_features::erase_line},
-    {3, "\x1b[%i%p1%d;%p2%dr", &terminfo_features::scroll_region},
-    {109, "\x1b[%p1%dS", &terminfo_features::scroll_region},
-    {113, "\x1b[%p1%dT", &terminfo_features::scroll_region},
-    {110, "\x1b[%p1%dL", &terminfo_features::insert_delete_lines},
-    {106, "\x1b[%p1%dM", &terminfo_features::insert_delete_lines},
-    {112, "\x1b[%p1%dC", &terminfo_features::cursor_right},
-    {121, "%p1%c\x1b[%p2%{1}%-%db", &terminfo_features::repeat_char},
-};
+constexpr int max_colors = 13; // the number capability colors
 constexpr int legacy_magic = 0432;
 constexpr int extended_magic = 01036;
 
@@ -139,39 +119,16 @@ std::optional<std::string> terminfo_entry(std::string_view term) {
     return std::nullopt;
 }
 
-std::optional<terminfo_features> terminfo_features_from_entry(std::string_view b) {
-    std::optional<entry_layout> l = layout_of(b);
-    if (!l || l->table_at > b.size()) {
-        return std::nullopt;
-    }
-    terminfo_features f;
-    f.back_colour_erase =
-        back_color_erase_index < l->bools && b[l->bools_at + back_color_erase_index] == 1;
-    f.erase_chars = f.erase_line = f.scroll_region = f.insert_delete_lines = f.cursor_right =
-        f.repeat_char = true;
-    for (const string_feature& s : string_features) {
-        if (string_cap(b, *l, s.index) != s.ansi_form) {
-            f.*s.flag = false;
-        }
-    }
-    return f;
-}
-
-std::optional<terminfo_features> terminfo_features_of(std::string_view term) {
-    std::optional<std::string> bytes = terminfo_entry(term);
-    return bytes ? terminfo_features_from_entry(*bytes) : std::nullopt;
-}
-
 std::optional<int> terminfo_colours_from_entry(std::string_view b) {
     std::optional<entry_layout> l = layout_of(b);
     if (!l) {
         return std::nullopt;
     }
-    if (l->numbers <= max_colors_index) {
+    if (l->numbers <= max_colors) {
         return -1;
     }
     std::size_t width = l->magic == extended_magic ? 4 : 2;
-    std::size_t pos = l->numbers_at + max_colors_index * width;
+    std::size_t pos = l->numbers_at + max_colors * width;
     if (pos + width > b.size()) {
         return std::nullopt;
     }
@@ -181,6 +138,17 @@ std::optional<int> terminfo_colours_from_entry(std::string_view b) {
 std::optional<int> terminfo_colours(std::string_view term) {
     std::optional<std::string> bytes = terminfo_entry(term);
     return bytes ? terminfo_colours_from_entry(*bytes) : std::nullopt;
+}
+
+bool terminfo_readable(std::string_view b) {
+    std::optional<entry_layout> l = layout_of(b);
+    return l && l->table_at <= b.size();
+}
+
+bool terminfo_standard_flag(std::string_view b, int index) {
+    std::optional<entry_layout> l = layout_of(b);
+    return l && index < l->bools && l->bools_at + static_cast<std::size_t>(index) < b.size() &&
+           b[l->bools_at + static_cast<std::size_t>(index)] == 1;
 }
 
 std::string terminfo_standard_string(std::string_view b, int index) {

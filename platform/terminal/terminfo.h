@@ -1,6 +1,6 @@
-// What a terminal type can do, from its compiled terminfo entry, looked up
-// where ncurses looks: its number of colours and the capabilities that save
-// the presenter bytes.
+// A terminal type's compiled terminfo entry, looked up where ncurses looks,
+// and its capabilities read by their index in ncurses' tables (what they
+// mean for the presenter is decided in capabilities.h).
 #pragma once
 
 #include "platform/internal.h"
@@ -21,33 +21,18 @@ std::optional<int> terminfo_colours(std::string_view term);
 // extended 32-bit number format); absent when they are not an entry.
 std::optional<int> terminfo_colours_from_entry(std::string_view entry);
 
-// The capabilities the presenter uses beyond placing the cursor and writing
-// characters. A string capability counts only when the entry gives it in the
-// ANSI form the presenter sends.
-struct terminfo_features {
-    bool back_colour_erase = false;   // bce: erasing fills with the current background
-    bool erase_chars = false;         // ech: ESC [ n X
-    bool erase_line = false;          // el: ESC [ K
-    bool scroll_region = false;       // csr, indn and rin: ESC [ t ; b r, ESC [ n S / T
-    bool insert_delete_lines = false; // il and dl: ESC [ n L / M
-    bool cursor_right = false;        // cuf: ESC [ n C
-    bool repeat_char = false;         // rep: the character, then ESC [ n-1 b
-    bool operator==(const terminfo_features&) const = default;
-};
-
-// The features of the terminal type; absent when no entry is found or it
-// cannot be read.
-std::optional<terminfo_features> terminfo_features_of(std::string_view term);
-
-// The features from the bytes of a compiled entry; absent when they are not one.
-std::optional<terminfo_features> terminfo_features_from_entry(std::string_view entry);
-
 // A string capability of the entry's extended (user-defined) part by its
 // name, such as Se (the cursor's own shape back); absent when the entry
 // lacks it or the bytes are not an entry.
 std::optional<std::string> terminfo_extended_string(std::string_view entry, std::string_view name);
 
 // A string capability of the entry's standard part by its index in
-// ncurses' table (25 smacs, 38 rmacs, 146 acsc); empty when the entry
-// lacks it.
+// ncurses' table; empty when the entry lacks it.
 std::string terminfo_standard_string(std::string_view entry, int index);
+
+// A boolean capability of the entry's standard part by its index in
+// ncurses' table; false when the entry lacks it.
+bool terminfo_standard_flag(std::string_view entry, int index);
+
+// Whether the bytes are a compiled entry whose standard part is whole.
+bool terminfo_readable(std::string_view entry);

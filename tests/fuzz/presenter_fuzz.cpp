@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::size_t at = 1;
     auto next = [&] { return at < size ? data[at++] : uint8_t{0}; };
-    presenter_caps caps;
+    terminal_capabilities caps;
     caps.colour = (data[0] & 1) == 0;
     caps.utf8 = (data[0] & 2) == 0;
     caps.default_07 = (data[0] & 4) != 0;

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     presenter p;
     std::string out;
     cursor_info cursor{static_cast<uint8_t>(size % 30), static_cast<uint8_t>(size % 90), 6, 7};
-    presenter_caps caps{.colour = size % 2 == 0, .utf8 = size % 3 != 0, .cursor_shapes = true};
+    terminal_capabilities caps{
+        .colour = size % 2 == 0, .utf8 = size % 3 != 0, .cursor_shapes = true};
     present_frame(p, cells.data(), cursor, caps, out);
     out.clear();
     present_frame(p, cells.data(), cursor, caps, out);

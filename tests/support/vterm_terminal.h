@@ -74,7 +74,7 @@ inline char32_t line_glyph(uint8_t ch) {
 // ANSI order; on the monochrome adapter intensity is bold, foreground 1 is
 // underline, background 7 is reverse video and black on black shows nothing.
 // `default_07`: attribute 07h is the terminal's own colours.
-inline cell_look promised_look(uint8_t ch, uint8_t attribute, const presenter_caps& caps,
+inline cell_look promised_look(uint8_t ch, uint8_t attribute, const terminal_capabilities& caps,
                                bool default_07) {
     static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     cell_look l;
@@ -216,7 +216,7 @@ class vterm_terminal {
 // `view`: where the terminal shows the picture; every cell around it is a
 // blank in the terminal's own colours.
 inline std::string screen_difference(const vterm_terminal& t, const uint8_t* video,
-                                     const cursor_info& cursor, const presenter_caps& caps,
+                                     const cursor_info& cursor, const terminal_capabilities& caps,
                                      bool bce, bool default_07, const presenter_view& view = {}) {
     const int top = view_top(view);
     const int left = view_left(view);
@@ -280,7 +280,7 @@ inline std::string screen_difference(const vterm_terminal& t, const uint8_t* vid
 // the back-colour erase that the capabilities claim. A terminal of 80 x 24
 // shows 24 of the picture's rows, a larger one the picture centred.
 struct presented_screen {
-    explicit presented_screen(const presenter_caps& c)
+    explicit presented_screen(const terminal_capabilities& c)
         : caps(c), bce(c.terminal.back_colour_erase), term(video_rows, video_columns, c.utf8) {}
 
     // Shows the buffer and cursor; the first difference, empty when exact.
@@ -310,7 +310,7 @@ struct presented_screen {
     }
 
     presenter p;
-    presenter_caps caps;
+    terminal_capabilities caps;
     bool bce;
     bool large_enough = true;
     vterm_terminal term;

@@ -4,6 +4,7 @@
 // their capability. That the terminal then shows the right picture is the
 // exactness test's part; here it is which bytes go out.
 #include "platform/terminal/presenter.h"
+#include "tests/support/terminal_features.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,17 @@ struct screen {
 };
 
 constexpr cursor_info hidden_cursor{0, 0, 0x20, 7};
-constexpr terminfo_features everything{true, true, true, true, true, true, true};
+constexpr terminfo_features everything = every_terminfo_feature;
 
-presenter_caps with(terminfo_features f) {
-    presenter_caps c;
+terminal_capabilities with(terminfo_features f) {
+    terminal_capabilities c;
     c.terminal = f;
     c.repeat_utf8 = f.repeat_char;
     return c;
 }
 
 // What the presenter sends to turn `before` into `after`.
-std::string change(const screen& before, const screen& after, const presenter_caps& caps,
+std::string change(const screen& before, const screen& after, const terminal_capabilities& caps,
                    std::vector<video_scroll> scrolls = {}) {
     presenter p;
     std::string out;
@@ -97,7 +98,7 @@ TEST(PresenterCapabilities, EachShortcutOnlyWithItsCapability) {
         EXPECT_FALSE(has(change(text, c.after, with(c.off)), c.sequence));
     }
     // A box character is repeated only where the terminal said it repeats one.
-    presenter_caps ascii_only = with(everything);
+    terminal_capabilities ascii_only = with(everything);
     ascii_only.repeat_utf8 = false;
     EXPECT_TRUE(has(change(text, ruled, with(everything)), "\u2550\x1b[29b"));
     EXPECT_FALSE(has(change(text, ruled, ascii_only), "\u2550\x1b[29b"));
@@ -155,7 +156,7 @@ TEST(PresenterCapabilities, ClearedScreenAsOneErase) {
     // On the normal screen 07h is the terminal's own colours: an erase gives it anywhere.
     screen plain;
     plain.fill(' ', 0x07);
-    presenter_caps normal = with(terminfo_features{});
+    terminal_capabilities normal = with(terminfo_features{});
     normal.default_07 = true;
     std::vector<video_scroll> clear_07 = {{0, 0, 24, 79, 25, true, 0x07}};
     EXPECT_EQ(change(text, plain, normal, clear_07), "\x1b[0m\x1b[H\x1b[2J");
@@ -180,7 +181,7 @@ TEST(PresenterCapabilities, OnlyTheAttributesThatChange) {
         before.fill('x', c.from);
         after = before;
         after.put(10, 0, "x", c.to);
-        presenter_caps caps = with(everything);
+        terminal_capabilities caps = with(everything);
         caps.colour = c.colour;
         std::string out = change(before, after, caps);
         EXPECT_EQ(out, "\x1b[11H" + std::string(c.sgr) + "x") << testing::PrintToString(out);
@@ -272,7 +273,7 @@ TEST(PresenterCaps, LineDrawingFromTheEntrysSet) {
 // characters and out before anything else; in a UTF-8 locale the set is
 // never used.
 TEST(PresenterCaps, LineCharactersSideBySideShareOneSwitch) {
-    presenter_caps caps;
+    terminal_capabilities caps;
     caps.utf8 = false;
     caps.lines = line_drawing_from("llqqkkxx", "\x1b(0", "\x1b(B");
     screen s;

@@ -9,6 +9,7 @@
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/test_double.h"
 #include "tests/support/screen_script.h"
+#include "tests/support/terminal_features.h"
 #include "tests/support/vterm_terminal.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,9 @@ struct terminal_kind {
     bool line_drawing; // without UTF-8: xterm's alternate character set
 };
 
-constexpr terminfo_features xterm{true, true, true, true, true, true, true};
-constexpr terminfo_features tmux{false, false, true, true, true, true, false};
+constexpr terminfo_features xterm = every_terminfo_feature;
+constexpr terminfo_features tmux{
+    .erase_line = true, .scroll_region = true, .insert_delete_lines = true, .cursor_right = true};
 constexpr terminfo_features bare{};
 
 std::vector<terminal_kind> terminal_kinds() {
@@ -68,8 +70,8 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
         test_double_install(o);
     }
 
-    presenter_caps caps() const {
-        presenter_caps c;
+    terminal_capabilities caps() const {
+        terminal_capabilities c;
         c.colour = GetParam().colour;
         c.utf8 = GetParam().utf8;
         c.default_07 = GetParam().normal_screen;
@@ -284,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PresenterExact, testing::ValuesIn(terminal_k
 // were; after the clear the screen is the program's and exact.
 TEST(PresenterExactNormalScreen, UsersLinesStayUntilTheFirstClear) {
     test_double_install();
-    presenter_caps caps;
+    terminal_capabilities caps;
     caps.default_07 = true;
     caps.terminal = xterm;
     caps.repeat_utf8 = true;

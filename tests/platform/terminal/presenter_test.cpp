@@ -1,6 +1,7 @@
 // The presenter: what it sends for a picture, a change, and no change.
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/presenter_moves.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct screen {
 constexpr cursor_info underline_at_home{0, 0, 6, 7};
 
 std::string frame(presenter& p, const screen& s, const cursor_info& c = underline_at_home,
-                  presenter_caps caps = {}) {
+                  terminal_capabilities caps = {}) {
     std::string out;
     present_frame(p, s.cells.data(), c, caps, out);
     return out;
@@ -234,7 +235,7 @@ TEST(Presenter, PictureAsPlainLinesAtTheEnd) {
         s.put(1, 1, "Heading", 0x1F);
         s.put(3, 3, "counts: 3", 0x07);
         s.put(3, 13, "\xC9", 0x4E);
-        presenter_caps caps;
+        terminal_capabilities caps;
         caps.utf8 = c.utf8;
         std::string out;
         present_as_text(s.cells.data(), {c.cursor_row, 0, 6, 7}, caps, out);
@@ -279,7 +280,8 @@ class ShellScreen : public ::testing::Test {
     }
     presenter p;
     screen s;
-    presenter_caps caps{.default_07 = true, .terminal = {}, .repeat_utf8 = false, .lines = {}};
+    terminal_capabilities caps{
+        .default_07 = true, .terminal = {}, .repeat_utf8 = false, .lines = {}};
 };
 
 TEST_F(ShellScreen, TextGoesOutAsItIs) {
@@ -370,7 +372,8 @@ TEST(Presenter, NormalScreenShowsAttribute07InTheTerminalsColours) {
     screen s;
     s.put(1, 1, "heading", 0x07);
     s.put(3, 1, "box", 0x4F);
-    presenter_caps caps{.default_07 = true, .terminal = {}, .repeat_utf8 = false, .lines = {}};
+    terminal_capabilities caps{
+        .default_07 = true, .terminal = {}, .repeat_utf8 = false, .lines = {}};
     std::string out = frame(p, s, underline_at_home, caps);
     EXPECT_EQ(out.find("37;40"), std::string::npos) << out;
     EXPECT_NE(out.find("\x1b[0m\x1b[H\x1b[2Jheading"), std::string::npos) << out;

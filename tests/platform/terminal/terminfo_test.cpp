@@ -1,4 +1,5 @@
 // Colour counts and the presenter's capabilities from compiled terminfo entries.
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/terminfo.h"
 #include "tests/support/temp_dir.h"
 
