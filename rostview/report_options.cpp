@@ -186,14 +186,14 @@ int report_options(report_rows rows, int line_count, const report_column& layout
         print_save.default_name_flag = true;
         win_run(print_save_window);
         print_save_dialog(key, 1, file_name, choice, print_help_file, save_help_file);
-        if (key == key_esc) break;
+        if (key == key_value(key_esc)) break;
         if (choice == 'p') {
             report_print(rows, layout, line_count);
             continue;
         }
         win_run(save_to_file_window);
         print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
-        if (key != key_esc)
+        if (key != key_value(key_esc))
             report_save(file_name, rows, layout, line_count, print_help_file, save_help_file);
     }
     vid_hide_cursor();

@@ -299,6 +299,6 @@ int report_save(std::string& file_name, report_rows rows, const report_column& l
         uint16_t key = 0;
         char choice = 's';
         print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
-        if (key == key_esc) return 0;
+        if (key == key_value(key_esc)) return 0;
     }
 }

@@ -1,16 +1,18 @@
-// Keys of the screen layer. A key value is the character code of an ordinary
-// key or the scan code x 256 of an extended key.
+// Keys of the screen layer. A key of the PC is named by the code the BIOS
+// gives for it: scan code in the high byte, character in the low byte (0 for
+// an extended key). The key value that kbd_wait returns is the character code
+// of an ordinary key or the scan code x 256 of an extended key (key_value).
 #pragma once
 
 #include "platform/machine/mouse.h"
 
 #include <cstdint>
 
-// Key values that the programs name.
-inline constexpr uint16_t key_backspace = 0x0008;
-inline constexpr uint16_t key_tab = 0x0009;
-inline constexpr uint16_t key_enter = 0x000D;
-inline constexpr uint16_t key_esc = 0x001B;
+// The keys that the programs name, as the BIOS gives them.
+inline constexpr uint16_t key_backspace = 0x0E08;
+inline constexpr uint16_t key_tab = 0x0F09;
+inline constexpr uint16_t key_enter = 0x1C0D;
+inline constexpr uint16_t key_esc = 0x011B;
 inline constexpr uint16_t key_shift_tab = 0x0F00;
 inline constexpr uint16_t key_f1 = 0x3B00;
 inline constexpr uint16_t key_f2 = 0x3C00;
@@ -22,6 +24,8 @@ inline constexpr uint16_t key_f7 = 0x4100;
 inline constexpr uint16_t key_f8 = 0x4200;
 inline constexpr uint16_t key_f9 = 0x4300;
 inline constexpr uint16_t key_f10 = 0x4400;
+inline constexpr uint16_t key_f11 = 0x8500;
+inline constexpr uint16_t key_f12 = 0x8600;
 inline constexpr uint16_t key_home = 0x4700;
 inline constexpr uint16_t key_up = 0x4800;
 inline constexpr uint16_t key_pgup = 0x4900;
@@ -35,6 +39,20 @@ inline constexpr uint16_t key_ins = 0x5200;
 inline constexpr uint16_t key_del = 0x5300;
 inline constexpr uint16_t key_ctrl_end = 0x7500;
 inline constexpr uint16_t key_ctrl_home = 0x7700;
+
+// The character of a key (0 for an extended key) and its scan code.
+constexpr uint8_t key_char(uint16_t key) {
+    return static_cast<uint8_t>(key & 0xFF);
+}
+constexpr uint8_t key_scan(uint16_t key) {
+    return static_cast<uint8_t>(key >> 8);
+}
+
+// The key value of a key: its character, or its scan code x 256 when it has
+// none. A key value is its own key value.
+constexpr uint16_t key_value(uint16_t key) {
+    return key_char(key) != 0 ? key_char(key) : static_cast<uint16_t>(key_scan(key) << 8);
+}
 
 // Waits for a key and returns its key value, never 0 (a Ctrl-Break's empty
 // key is thrown away). brk_check before and after each read. A click on a

@@ -12,11 +12,11 @@ using KeepdirsCopyErrorBox = keepdirs_tree;
 using ::testing::HasSubstr;
 
 TEST_F(KeepdirsCopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
-    test_double_push_keys({0x0078 /* x */, 0x3B00 /* F1 */, 0x1C0D /* Enter */});
+    test_double_push_keys({'x', key_f1, key_enter});
     std::string box;
     test_double_on_key_wait([&] {
         box = test_double_text();
-        test_double_push_key(0x011B);
+        test_double_push_key(key_esc);
     });
 
     EXPECT_EQ(run({"/A", "/D=TV:missing"}), 1);

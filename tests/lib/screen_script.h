@@ -1,36 +1,14 @@
-// Test helpers for the modal screens: BIOS key values, a key script that
+// Test helpers for the modal screens: a key script that
 // takes a picture of the virtual screen before each key is typed, and
 // readers for such pictures.
 #pragma once
 
+#include "lib/screen/keyboard.h"
 #include "platform/terminal/test_double.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace bios {
-inline constexpr uint16_t esc = 0x011B;
-inline constexpr uint16_t enter = 0x1C0D;
-inline constexpr uint16_t tab = 0x0F09;
-inline constexpr uint16_t backspace = 0x0E08;
-inline constexpr uint16_t shift_tab = 0x0F00;
-inline constexpr uint16_t f1 = 0x3B00;
-inline constexpr uint16_t f3 = 0x3D00;
-inline constexpr uint16_t f10 = 0x4400;
-inline constexpr uint16_t home = 0x4700;
-inline constexpr uint16_t up = 0x4800;
-inline constexpr uint16_t pgup = 0x4900;
-inline constexpr uint16_t left = 0x4B00;
-inline constexpr uint16_t right = 0x4D00;
-inline constexpr uint16_t end = 0x4F00;
-inline constexpr uint16_t down = 0x5000;
-inline constexpr uint16_t pgdn = 0x5100;
-inline constexpr uint16_t ins = 0x5200;
-inline constexpr uint16_t del = 0x5300;
-inline constexpr uint16_t ctrl_end = 0x7500;
-inline constexpr uint16_t ctrl_home = 0x7700;
-} // namespace bios
 
 // The virtual screen at one moment: text and attributes of every cell.
 struct screen_shot {

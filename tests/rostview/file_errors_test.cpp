@@ -97,7 +97,7 @@ TEST_F(FileErrorBox, ShowFileErrorShowsTheBoxUntilAnyKeyAndPutsTheScreenBack) {
         uint16_t key;
         int code;
     };
-    for (const auto& c : {key_case{'x', 2}, key_case{0x1C0D, 19}, key_case{key_f1, 3}}) {
+    for (const auto& c : {key_case{'x', 2}, key_case{key_enter, 19}, key_case{key_f1, 3}}) {
         SCOPED_TRACE(c.key);
         record_box_then_press(c.key);
         EXPECT_EQ(show_file_error(c.code, sample_path), c.code);

@@ -1,5 +1,6 @@
 #include "tests/rostview/class_tree.h"
 
+#include "lib/screen/keyboard.h"
 #include "tests/rostview/box_reader.h"
 #include "tests/support/fault_fs.h"
 
@@ -229,7 +230,7 @@ void boxes_on_stderr() {
         const auto box = rostview_testing::find_box(0x4F);
         std::fprintf(stderr, "[error box]\n%s\n",
                      box ? rostview_testing::box_text(*box).c_str() : "none");
-        test_double_push_key(0x1C0D);
+        test_double_push_key(key_enter);
     });
 }
 
@@ -270,7 +271,7 @@ TEST_F(LoadMembers, MenuOrUserFileThatIsADeviceOrFifoIsRefused) {
             bool box_shown = false;
             test_double_on_key_wait([&] {
                 box_shown = true;
-                test_double_push_key(0x1C0D);
+                test_double_push_key(key_enter);
             });
             load_students("T1", 0);
             EXPECT_FALSE(box_shown);
@@ -300,7 +301,7 @@ TEST_F(LoadMembersOnAFailingServer, TheMenuFilesBoxTellsTheServersError) {
     test_double_on_key_wait([&] {
         const auto box = rostview_testing::find_box(0x4F);
         boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
-        test_double_push_key(0x1C0D);
+        test_double_push_key(key_enter);
     });
     for (int not_answering : {ENOTCONN, ETIMEDOUT, EHOSTDOWN}) {
         SCOPED_TRACE(not_answering);

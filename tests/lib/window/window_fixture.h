@@ -107,7 +107,7 @@ class WindowEngine : public ::testing::Test {
         list.item_count = static_cast<int16_t>(count);
         list.items = table->items.data();
         window = full_window(class_title, class_keys, 1, &list);
-        keys.push_back(bios::esc);
+        keys.push_back(key_esc);
         script.reset();
         script = std::make_unique<key_script>(keys);
         win_run(window);
