@@ -1,5 +1,7 @@
 #include "menutool/student_file.h"
 
+#include "platform/ascii.h"
+
 #include <string_view>
 
 namespace {
@@ -19,9 +21,7 @@ std::string_view zero_ended(const student_record& record, std::size_t offset, st
 
 bool is_generic_user(const student_record& record) {
     for (std::size_t i = 0; i < generics_mark.size(); ++i) {
-        char c = record[text_offset + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != generics_mark[i]) return false;
+        if (ascii_upper(record[text_offset + i]) != generics_mark[i]) return false;
     }
     return true;
 }

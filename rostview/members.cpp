@@ -1,6 +1,7 @@
 #include "rostview/members.h"
 
 #include "lib/screen/screen.h"
+#include "platform/ascii.h"
 #include "platform/dos/file.h"
 #include "rostview/file_errors.h"
 #include "rostview/workarea.h"
@@ -27,7 +28,7 @@ std::string_view up_to_nul(std::string_view text) {
 }
 
 bool is_letter_or_digit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return ascii_is_letter(c) || (c >= '0' && c <= '9');
 }
 
 // The path of a file in the class directory, or nothing for a user id that

@@ -2,6 +2,7 @@
 
 #include "lib/msgbox/msgbox.h"
 #include "lib/screen/screen.h"
+#include "platform/ascii.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/system.h"
@@ -10,7 +11,6 @@
 #include "rostview/workarea.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace {
@@ -154,10 +154,7 @@ void page_break(print_job& job, int page) {
 }
 
 std::string label_of(const std::string& heading) {
-    std::string label = heading;
-    for (char& c : label)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return label;
+    return ascii_upper_text(heading);
 }
 
 std::string save_line(const report_column& layout, const report_cell* cell) {

@@ -16,8 +16,7 @@
 
 // A NUL-terminated text built at compile time: a key set of the window
 // engine or a key line. Text beyond the capacity is dropped.
-template <std::size_t Capacity>
-struct fixed_text {
+template <std::size_t Capacity> struct fixed_text {
     std::array<char, Capacity + 1> chars{};
     std::size_t size = 0;
 
@@ -25,7 +24,8 @@ struct fixed_text {
         if (size < Capacity) chars[size++] = c;
     }
     constexpr void append(std::string_view text) {
-        for (char c : text) push(c);
+        for (char c : text)
+            push(c);
     }
     constexpr const char* c_str() const { return chars.data(); }
     constexpr std::string_view view() const { return {chars.data(), size}; }
@@ -57,16 +57,14 @@ constexpr key_set char_set(std::initializer_list<uint16_t> keys) {
 // its entry is shown on the key line but ends no list. A double click on an
 // item leaves with the list's first function leave key, so the entry marked
 // as the double click's key leads the leave scan codes.
-template <typename Action>
-struct key_command {
+template <typename Action> struct key_command {
     std::string_view label; // "[F10]=Investigate Highlighted"
     uint16_t key;           // key_f10
     Action action;
     bool double_click = false;
 };
 
-template <typename Action, std::size_t N>
-using key_table = std::array<key_command<Action>, N>;
+template <typename Action, std::size_t N> using key_table = std::array<key_command<Action>, N>;
 
 // The key line: the labels in table order, two blanks apart.
 template <typename Action, std::size_t N>
@@ -83,7 +81,8 @@ constexpr fixed_text<80> key_line_of(const key_table<Action, N>& table) {
 template <typename Action, std::size_t N>
 constexpr key_set leave_chars_of(const key_table<Action, N>& table) {
     key_set set;
-    for (const auto& entry : table) set.append(char_set({entry.key}).view());
+    for (const auto& entry : table)
+        set.append(char_set({entry.key}).view());
     return set;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/dos/resolve.h"
 
+#include "platform/ascii.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,14 +24,6 @@ namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
 }
 
 search_anchor* anchors = nullptr;
@@ -382,13 +376,6 @@ bool host_is_directory(const std::string& host_path) {
     return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool names_equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
 std::string host_join(const std::string& dir, std::string_view name) {
     std::string joined = dir;
     if (joined.empty() || joined.back() != '/') joined += '/';
@@ -448,7 +435,7 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
     std::string_view rest = path;
     if (colon != std::string_view::npos && colon > 0 && !separator_first) {
         if (second_colon) return dos_err_path_not_found;
-        if (colon == 1 && is_ascii_letter(path[0])) {
+        if (colon == 1 && ascii_is_letter(path[0])) {
             out.kind = dos_root_kind::drive;
             out.root_name.assign(1, static_cast<char>(path[0] & ~0x20));
         } else {
@@ -581,7 +568,7 @@ int dos_host_path(std::string_view dos_path, std::string& host_path) {
 }
 
 int dos_drive_host_dir(char letter, std::string& host_dir_path) {
-    if (!is_ascii_letter(letter)) return dos_err_invalid_drive;
+    if (!ascii_is_letter(letter)) return dos_err_invalid_drive;
     if (!drive_table_lookup(letter)) return dos_err_invalid_drive;
     dos_clean_path clean;
     clean.kind = dos_root_kind::drive;

@@ -30,10 +30,14 @@ TEST(KeyValues, EachKeyIsNamedByItsBiosCode) {
         uint16_t value;
     };
     const key_case cases[] = {
-        {"Esc", key_esc, 0x1B, 0x01, 0x001B},       {"Enter", key_enter, 0x0D, 0x1C, 0x000D},
-        {"Tab", key_tab, 0x09, 0x0F, 0x0009},       {"Backspace", key_backspace, 0x08, 0x0E, 0x0008},
-        {"Shift-Tab", key_shift_tab, 0, 0x0F, 0x0F00}, {"F1", key_f1, 0, 0x3B, 0x3B00},
-        {"F10", key_f10, 0, 0x44, 0x4400},          {"Del", key_del, 0, 0x53, 0x5300},
+        {"Esc", key_esc, 0x1B, 0x01, 0x001B},
+        {"Enter", key_enter, 0x0D, 0x1C, 0x000D},
+        {"Tab", key_tab, 0x09, 0x0F, 0x0009},
+        {"Backspace", key_backspace, 0x08, 0x0E, 0x0008},
+        {"Shift-Tab", key_shift_tab, 0, 0x0F, 0x0F00},
+        {"F1", key_f1, 0, 0x3B, 0x3B00},
+        {"F10", key_f10, 0, 0x44, 0x4400},
+        {"Del", key_del, 0, 0x53, 0x5300},
         {"a key value", 0x001B, 0x1B, 0, 0x001B},
     };
     for (const key_case& c : cases) {
