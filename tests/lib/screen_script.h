@@ -3,7 +3,7 @@
 // readers for such pictures.
 #pragma once
 
-#include "lib/screen/keyboard.h"
+#include "lib/screen/keys.h"
 #include "platform/terminal/test_double.h"
 
 #include <cstdint>

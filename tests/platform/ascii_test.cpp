@@ -16,9 +16,9 @@ TEST(AsciiFolding, OnlyTheAsciiLettersChange) {
         bool letter;
     };
     const fold_case cases[] = {
-        {'a', 'A', 'a', true},   {'z', 'Z', 'z', true},   {'A', 'A', 'a', true},
-        {'Z', 'Z', 'z', true},   {'@', '@', '@', false},  {'[', '[', '[', false},
-        {'`', '`', '`', false},  {'{', '{', '{', false},  {'0', '0', '0', false},
+        {'a', 'A', 'a', true},           {'z', 'Z', 'z', true},     {'A', 'A', 'a', true},
+        {'Z', 'Z', 'z', true},           {'@', '@', '@', false},    {'[', '[', '[', false},
+        {'`', '`', '`', false},          {'{', '{', '{', false},    {'0', '0', '0', false},
         {'\x82', '\x82', '\x82', false}, // code page 437's e acute stays
         {'\xE0', '\xE0', '\xE0', false}, {'\0', '\0', '\0', false},
     };
@@ -36,8 +36,12 @@ TEST(AsciiFolding, NamesCompareWithoutRegardToAsciiCase) {
         bool equal;
     };
     const names_case cases[] = {
-        {"SYS", "sys", true},       {"Data", "dATA", true},  {"", "", true},
-        {"SYS", "SYS1", false},     {"utf-8", "UTF-8", true}, {"cp437", "cp438", false},
+        {"SYS", "sys", true},
+        {"Data", "dATA", true},
+        {"", "", true},
+        {"SYS", "SYS1", false},
+        {"utf-8", "UTF-8", true},
+        {"cp437", "cp438", false},
         {"\x82t\x82", "\x82T\x82", true}, // bytes above 7Fh compare as they are
         {"\x82", "\x90", false},          // e acute and E acute of code page 437
         {"@", "`", false},                // 40h and 60h differ by the case bit only

@@ -1,6 +1,6 @@
 #include "rostview/workarea.h"
 
-#include "lib/screen/keyboard.h"
+#include "lib/screen/keys.h"
 #include "platform/terminal/test_double.h"
 #include "tests/rostview/box_reader.h"
 
