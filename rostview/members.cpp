@@ -2,6 +2,7 @@
 
 #include "lib/screen/screen.h"
 #include "platform/ascii.h"
+#include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "rostview/file_errors.h"
 #include "rostview/workarea.h"
@@ -69,7 +70,7 @@ struct menu_line_reader {
         while (piece.size() < menu_line_limit) {
             if (next == filled) {
                 std::size_t done = 0;
-                if (dos_read(handle, buffer, done) != 0 || done == 0) break;
+                if (dos_read(handle, buffer, done) != dos_ok || done == 0) break;
                 next = 0;
                 filled = done;
             }
@@ -85,7 +86,7 @@ void read_students(int handle) {
     std::array<char, student_record_length> record;
     while (members.student_count < table_capacity) {
         std::size_t done = 0;
-        if (dos_read(handle, record, done) != 0 || done == 0) break;
+        if (dos_read(handle, record, done) != dos_ok || done == 0) break;
         // Only the bytes this read delivered: a short last record is padded
         // with blanks, never with what the buffer held before.
         auto fields = student_from_record(std::string_view(record.data(), done));
@@ -154,13 +155,13 @@ void load_students(std::string_view user_id, int class_entry) {
     // Text mode: each read takes one 70-byte record of the file, whatever
     // CRs it drops, and a Ctrl-Z ends the records.
     int handle = 0;
-    if (dos_open(path, dos_access::read, dos_mode::text, handle) != 0) return;
+    if (dos_open(path, dos_access::read, dos_mode::text, handle) != dos_ok) return;
     try {
         read_students(handle);
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
+    if (int code = dos_close(handle); code != dos_ok) (void)report_file_error(code, path);
 }
 
 void load_programs(std::string_view user_id, int class_entry) {
@@ -170,7 +171,7 @@ void load_programs(std::string_view user_id, int class_entry) {
     if (!directory) return;
     const std::string path = *directory + "S.MNU";
     int handle = 0;
-    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
+    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != dos_ok) {
         (void)report_file_error(code, path);
         return;
     }
@@ -179,7 +180,7 @@ void load_programs(std::string_view user_id, int class_entry) {
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
+    if (int code = dos_close(handle); code != dos_ok) (void)report_file_error(code, path);
 }
 
 void release_members() {

@@ -277,7 +277,7 @@ int report_save(std::string& file_name, report_rows rows, const report_column& l
     for (;;) {
         print_save.default_name_flag = true;
         int handle = -1;
-        if (dos_create(file_name, dos_mode::text, handle) != 0) {
+        if (dos_create(file_name, dos_mode::text, handle) != dos_ok) {
             show_box(open_error_box, '$', 'E');
             kbd_wait();
             msg_close();
@@ -286,9 +286,9 @@ int report_save(std::string& file_name, report_rows rows, const report_column& l
             show_box(saving_box, '^', 'N');
             tmr_wait(0);
             const int error = write_report(handle, rows, layout, line_count);
-            if (error == 0) tmr_wait(36);
+            if (error == dos_ok) tmr_wait(36);
             msg_close();
-            if (error == 0)
+            if (error == dos_ok)
                 print_save.default_name_flag = false;
             else
                 (void)show_file_error(error, file_name);
