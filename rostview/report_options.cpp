@@ -144,6 +144,19 @@ uint16_t edit_form(input_field*& first) {
 
 } // namespace
 
+void save_report_until_esc(std::string& file_name, report_rows rows, const report_column& layout,
+                           int line_count, std::string_view print_help_file,
+                           std::string_view save_help_file) {
+    for (;;) {
+        const save_outcome outcome = report_save(file_name, rows, layout, line_count);
+        print_save.default_name_flag = outcome == save_outcome::write_failed;
+        uint16_t key = 0;
+        char choice = 's';
+        print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
+        if (key == key_value(key_esc)) return;
+    }
+}
+
 int print_save_dialog(uint16_t& last_key, int screen, std::string& file_name, char& choice,
                       std::string_view print_help_file, std::string_view save_help_file) {
     input_field* first = nullptr;
@@ -194,7 +207,8 @@ int report_options(report_rows rows, int line_count, const report_column& layout
         win_run(save_to_file_window);
         print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
         if (key != key_value(key_esc))
-            report_save(file_name, rows, layout, line_count, print_help_file, save_help_file);
+            save_report_until_esc(file_name, rows, layout, line_count, print_help_file,
+                                  save_help_file);
     }
     vid_hide_cursor();
     vid_clear_screen();

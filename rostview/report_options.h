@@ -11,10 +11,6 @@
 #include <string>
 #include <string_view>
 
-// The report rows handed to the dialog and to the output: rows 0 to
-// line_count - 1 are used (at most the size of the span).
-using report_rows = std::span<const std::unique_ptr<report_cell>>;
-
 // What the dialog shares with the save step.
 struct print_save_fields {
     // Set: the next file-name screen starts with the name "H:". Set before
@@ -31,6 +27,14 @@ extern print_save_fields print_save;
 // shown on F1 on the options and on the file-name screen.
 int report_options(report_rows rows, int line_count, const report_column& layout,
                    std::string_view print_help_file, std::string_view save_help_file, char mode);
+
+// Saves the rows to the named file (report_save), then shows the file-name
+// screen again: after a save or a failed open it keeps the name just used,
+// after a failed write it starts from "H:". Saves under each name given with
+// F10 there, until Esc; file_name holds the name last edited.
+void save_report_until_esc(std::string& file_name, report_rows rows, const report_column& layout,
+                           int line_count, std::string_view print_help_file,
+                           std::string_view save_help_file);
 
 // One screen of the dialog on the window already drawn: screen 1 the
 // options screen (choice ring, starting with "Print the Report"), screen 2
