@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-browse_fields browse_state;
+browse_state_fields browse_state;
 
 namespace {
 

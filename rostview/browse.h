@@ -11,7 +11,7 @@
 #include <string_view>
 
 // What the screens share with the entry.
-struct browse_fields {
+struct browse_state_fields {
     // Cleared each time browse_classes starts; set when the teacher leaves
     // the class list with Esc. The main loop runs browse_classes while it is
     // clear.
@@ -21,7 +21,7 @@ struct browse_fields {
     // the screens set the help file name before each run.
     HelpRecord program_help{};
 };
-extern browse_fields browse_state;
+extern browse_state_fields browse_state;
 
 // Help files of the screens and of the Print/Save dialog (current directory).
 inline constexpr const char* classes_help_file = "ROSTVIEW.HLP";

@@ -12,7 +12,7 @@
 #include <limits>
 #include <new>
 
-member_fields members;
+members_fields members;
 
 namespace {
 

@@ -15,7 +15,7 @@
 // tables belongs to one student; names and ids stay in file order, the lines
 // are sorted. Entry i of both program tables belongs to one program; sorted
 // by id.
-struct member_fields {
+struct members_fields {
     text_table student_names; // record bytes 0-24, unchanged
     text_table student_ids;   // record bytes 26-35, unchanged
     text_table student_lines; // name + "(" + id + ")", the students list
@@ -24,7 +24,7 @@ struct member_fields {
     text_table program_ids;   // at most 8 letters and digits
     int program_count = 0;
 };
-extern member_fields members;
+extern members_fields members;
 
 inline constexpr std::size_t student_record_length = 70;
 

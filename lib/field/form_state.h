@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-struct form_settings {
+struct form_fields {
     char left_bracket = '[';
     char right_bracket = ']';
     char left_more = '\x11';
@@ -35,7 +35,7 @@ struct form_settings {
     int click_cell = 0;
 };
 
-extern form_settings form;
+extern form_fields form;
 
 // The error beep for a key or click the field editor refuses.
 void field_beep();

@@ -23,7 +23,7 @@ struct list_geometry {
 
 inline constexpr int search_capacity = 77;
 
-struct window_engine_state {
+struct engine_fields {
     list_geometry lists[2]; // by list number 1 and 2
     int item_width = 0;     // inner width of a list + 2 (scr_put_field width)
     uint8_t frame_attr = 0;
@@ -57,7 +57,7 @@ struct window_engine_state {
     mouse_event pending_mouse{};
 };
 
-extern window_engine_state engine;
+extern engine_fields engine;
 
 // Scan codes the engine knows; a list key code of an extended key is minus its
 // scan code.
