@@ -16,10 +16,6 @@ members_fields members;
 
 namespace {
 
-constexpr std::size_t name_offset = 0;
-constexpr std::size_t name_length = 25;
-constexpr std::size_t id_offset = 26;
-constexpr std::size_t id_length = 10;
 constexpr std::size_t menu_line_limit = 255;
 constexpr std::size_t program_id_limit = 8;
 constexpr std::string_view program_id_marker = "^%V%G^:";
@@ -83,7 +79,7 @@ struct menu_line_reader {
 };
 
 void read_students(int handle) {
-    std::array<char, student_record_length> record;
+    student_record record;
     while (members.student_count < table_capacity) {
         std::size_t done = 0;
         if (dos_read(handle, record, done) != dos_ok || done == 0) break;
@@ -118,12 +114,11 @@ void read_programs(int handle) {
 } // namespace
 
 student_fields student_from_record(std::string_view record) {
-    std::string padded(record.substr(0, student_record_length));
-    padded.resize(student_record_length, ' ');
-    const std::string_view bytes = padded;
+    std::string padded(record.substr(0, student_record_size));
+    padded.resize(student_record_size, ' ');
     student_fields fields;
-    fields.name = up_to_nul(bytes.substr(name_offset, name_length));
-    fields.id = up_to_nul(bytes.substr(id_offset, id_length));
+    fields.name = student_field_text(padded, student_name_field);
+    fields.id = student_field_text(padded, student_id_field);
     fields.line = fields.name + "(" + fields.id + ")";
     return fields;
 }

@@ -4,6 +4,7 @@
 // in the class's directory under the teacher's class folder.
 #pragma once
 
+#include "lib/student_record.h"
 #include "rostview/catalogue.h"
 
 #include <cstddef>
@@ -25,8 +26,6 @@ struct members_fields {
     int program_count = 0;
 };
 extern members_fields members;
-
-inline constexpr std::size_t student_record_length = 70;
 
 // The longest program title kept, as the title buffer of 100 bytes holds it.
 inline constexpr std::size_t program_title_limit = 99;
