@@ -69,7 +69,7 @@ std::string file_error_text(int code, std::string_view path) {
     } else {
         text = disk_io_text;
         text += "  Code: ";
-        text += std::to_string(code);
+        text += decimal(code).view();
     }
     text += continue_suffix;
     return text;

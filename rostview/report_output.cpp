@@ -216,7 +216,7 @@ int prn_string(std::string_view text) {
 }
 
 int prn_number(unsigned value) {
-    return prn_string(std::to_string(value));
+    return prn_string(decimal(value).view());
 }
 
 int file_put(std::string_view text, int handle) {
