@@ -20,8 +20,8 @@ struct decimal_text {
 
 constexpr decimal_text decimal(std::int64_t value) {
     // The magnitude is taken unsigned so that the most negative value has one.
-    std::uint64_t magnitude = value < 0 ? ~static_cast<std::uint64_t>(value) + 1u
-                                        : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? ~static_cast<std::uint64_t>(value) + 1u : static_cast<std::uint64_t>(value);
     std::array<char, 20> reversed{};
     std::size_t n = 0;
     do {

@@ -169,15 +169,10 @@ TEST_F(BrowseScreens, MembersScreenRowsAfterF10) {
 // each key wait: 07h where the highlight bar stands.
 class ListHighlights : public BrowseScreens {
   protected:
-    void type_keys_noting_highlights(std::vector<uint16_t> keys) {
-        pending_keys = std::move(keys);
-        test_double_on_key_wait([this] {
+    void type_keys_noting_highlights(const std::vector<uint16_t>& keys) {
+        script.emplace(typed(keys), [this] {
             highlights.emplace_back(test_double_attr(4, 3), test_double_attr(4, 42));
             second_row.push_back(test_double_attr(5, 3));
-            if (!pending_keys.empty()) {
-                test_double_push_key(pending_keys.front());
-                pending_keys.erase(pending_keys.begin());
-            }
         });
     }
     using attrs = std::pair<uint8_t, uint8_t>;

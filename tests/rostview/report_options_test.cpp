@@ -21,11 +21,11 @@ const std::string save_shown = "[  Save to a File  ]";
 class PrintSaveDialog : public report_session {
   protected:
     void run(char mode, std::vector<uint16_t> keys) {
-        type_keys(std::move(keys));
+        type_keys(keys);
         EXPECT_EQ(report_options(report.rows, report.count(), *report.layout, "ROSTVPRT.HLP",
                                  "ROSTVSAV.HLP", mode),
                   0);
-        EXPECT_TRUE(pending.empty()) << pending.size() << " keys left";
+        EXPECT_EQ(script->inputs_left(), 0u) << " keys left";
     }
     // Text at a key wait from (row, column), 1-based.
     std::string at(std::size_t wait, int row, int column, int width) const {

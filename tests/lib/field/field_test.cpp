@@ -5,8 +5,7 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/input_script.h"
-#include "tests/lib/screen_script.h"
+#include "tests/support/input_script.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +91,7 @@ class FieldEditor : public ::testing::Test {
     // Runs the form from `first` with the keys; the last key must end it.
     uint16_t run(input_field* first, std::vector<uint16_t> keys, int start_field = 1) {
         script.reset();
-        script = std::make_unique<key_script>(std::move(keys));
+        script = std::make_unique<input_script>(typed(keys));
         form_first = first;
         field_number = start_field;
         return form_edit(form_first, field_number, "\x1B", "\x44", '[', ']', left_more, right_more,
@@ -111,7 +110,7 @@ class FieldEditor : public ::testing::Test {
     }
 
     std::vector<uint8_t> save_area = std::vector<uint8_t>(5120);
-    std::unique_ptr<key_script> script;
+    std::unique_ptr<input_script> script;
     std::unique_ptr<input_script> inputs_run;
     input_field* form_first = nullptr;
     int field_number = 0;
@@ -395,7 +394,7 @@ TEST_F(FieldEditor, F1ShowsTheHelpFileOrTheFallbackInAnErrorBox) {
 
 TEST_F(FieldEditor, F1WithoutASaveAreaOnlyBeeps) {
     text_field f(field_row, 10, 20, "");
-    script = std::make_unique<key_script>(std::vector<uint16_t>{key_f1, key_esc});
+    script = std::make_unique<input_script>(std::vector<script_input>{key_f1, key_esc});
     input_field* first = &f.field;
     int number = 1;
     form_edit(first, number, "\x1B", "\x44", '[', ']', left_more, right_more, '$', "MISSING.HLP",

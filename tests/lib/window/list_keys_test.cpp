@@ -4,8 +4,8 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/screen_script.h"
 #include "tests/lib/window/window_fixture.h"
+#include "tests/support/input_script.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ TEST_F(WindowEngine, LeaveKeysGiveKeyValues) {
         list.item_count = 5;
         list.items = table->items.data();
         window = full_window(class_title, class_keys, 1, &list);
-        key_script run({key});
+        input_script run({key});
         EXPECT_FALSE(win_run(window));
         EXPECT_EQ(list.result, result);
         EXPECT_EQ(window.current_list, 1);
@@ -45,7 +45,7 @@ TEST_F(WindowEngine, OneListWindowBeepsOnLeftAndRight) {
 }
 
 TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
-    key_script run({'a', key_right, key_down, key_left, key_left, key_right, key_right, key_esc});
+    input_script run({'a', key_right, key_down, key_left, key_left, key_right, key_right, key_esc});
     win_run(members);
     const screen_shot& start = run.shots.at(0);
     // clang-format off
@@ -84,7 +84,7 @@ TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
     EXPECT_STREQ(list_search_text(), "");
 
     // A second run resumes in the list that was active last.
-    key_script again({key_down, key_esc});
+    input_script again({key_down, key_esc});
     win_run(members);
     EXPECT_EQ(again.shots.at(0).attr(5, 42), highlight_attr);
     EXPECT_EQ(again.shots.at(0).attr(4, 3), item_attr);
@@ -95,7 +95,7 @@ TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
 
 TEST_F(TwoLists, AnEmptyListShowsNoHighlightWhileTheOtherWorks) {
     students.item_count = 0;
-    key_script run({key_down, key_right, key_down, key_f3});
+    input_script run({key_down, key_right, key_down, key_f3});
     win_run(members);
     EXPECT_EQ(run.shots.at(0).attr(4, 3), empty_attr);
     EXPECT_EQ(test_double_text_at(23, 3, 37), c4(37));
@@ -114,7 +114,7 @@ TEST_F(TwoLists, SwitchingListsEmptiesTheSearchText) {
     for (const auto& [keys, search] : cases) {
         SCOPED_TRACE(search);
         SetUp();
-        key_script run(keys);
+        input_script run(typed(keys));
         win_run(members);
         EXPECT_STREQ(list_search_text(), search);
         EXPECT_EQ(tones_sounded(), 0u);
@@ -125,8 +125,9 @@ TEST_F(TwoLists, EndStaysShownBesideALongPositionLine) {
     item_table hundred(100);
     students.item_count = 100;
     students.items = hundred.items.data();
-    key_script run(std::vector<uint16_t>(11, key_down));
-    run.keys.push_back(key_esc);
+    std::vector<uint16_t> keys(11, key_down);
+    keys.push_back(key_esc);
+    input_script run(typed(keys));
     win_run(members);
     // "Highlighted Item 12 of 100" and its four C4h cells reach column 32,
     // where "End" begins.
@@ -166,7 +167,7 @@ TEST_F(WindowEngine, IncrementalSearch) {
         window = full_window(class_title, class_keys, 1, &list);
         std::vector<uint16_t> keys = c.keys;
         keys.push_back(key_esc);
-        key_script run(keys);
+        input_script run(typed(keys));
         win_run(window);
         EXPECT_EQ(list.current_item, c.current);
         EXPECT_STREQ(list_search_text(), c.search);
@@ -189,8 +190,9 @@ TEST_F(WindowEngine, SearchTextStopsAt77Characters) {
     list.item_count = 2;
     list.items = items.items.data();
     window = full_window(class_title, class_keys, 1, &list);
-    key_script run(std::vector<uint16_t>(80, 'a'));
-    run.keys.push_back(key_esc);
+    std::vector<uint16_t> keys(80, 'a');
+    keys.push_back(key_esc);
+    input_script run(typed(keys));
     win_run(window);
     EXPECT_EQ(std::string(list_search_text()), std::string(77, 'A'));
     EXPECT_EQ(tones_sounded(), 3u);
@@ -277,7 +279,7 @@ TEST_F(WindowEngine, ItemsAreSuppliedLateAPageOrAnItemAtATime) {
     list.item_count = 30;
     list.items = supplied;
     window = full_window(class_title, class_keys, 1, &list);
-    key_script run({key_end, key_home, 's', key_esc});
+    input_script run({key_end, key_home, 's', key_esc});
     win_run(window, supply);
     // The search steps back over item 5, which stays empty: it starts no
     // "S", so the first S item found is 6.
@@ -324,7 +326,7 @@ TEST_F(WindowEngine, MarksAndTheirHighlights) {
         window = full_window(class_title, class_keys, 1, &list);
         std::vector<uint16_t> keys = c.keys;
         keys.push_back(key_esc);
-        key_script run(keys);
+        input_script run(typed(keys));
         EXPECT_EQ(win_run(window), c.marked);
         const screen_shot& s = run.before_last();
         EXPECT_EQ(s.attr(4, 3), c.item0);
@@ -399,7 +401,7 @@ TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
             keys.insert(keys.end(), {'x', key_down, key_esc});
         }
         keys.insert(keys.end(), {key_down, key_esc});
-        key_script run(keys);
+        input_script run(typed(keys));
         win_run(window);
         EXPECT_EQ(tones_sounded(), c.tones);
         // Keys read in the box do not move the list; the Down after it does.
@@ -460,7 +462,7 @@ TEST_F(WindowEngine, AViewOnlyListScrollsItsView) {
         window = full_window(class_title, class_keys, 1, &list);
         std::vector<uint16_t> keys = c.keys;
         keys.push_back(key_esc);
-        key_script run(keys);
+        input_script run(typed(keys));
         win_run(window);
         EXPECT_EQ(list.current_item, -1);
         EXPECT_EQ(list.top_item, c.top);
@@ -489,11 +491,11 @@ TEST_F(TwoLists, EachFrameShowsItsOwnIndicatorsWhenTheOtherListIsActive) {
     students.item_count = 25;
     programs.item_count = 25;
     {
-        key_script run({key_right, key_esc});
+        input_script run({key_right, key_esc});
         win_run(members);
     }
     ASSERT_EQ(members.current_list, 2);
-    key_script again({key_esc});
+    input_script again({key_esc});
     win_run(members);
     const screen_shot& start = again.shots.at(0);
     EXPECT_EQ(start.text(23, 32, 8), "End\xC4PgDn");

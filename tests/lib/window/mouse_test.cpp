@@ -7,8 +7,8 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/input_script.h"
 #include "tests/lib/window/window_fixture.h"
+#include "tests/support/input_script.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/screen_script.h"
+#include "tests/support/input_script.h"
 
 #include <gtest/gtest.h>
 
@@ -109,14 +109,14 @@ class WindowEngine : public ::testing::Test {
         window = full_window(class_title, class_keys, 1, &list);
         keys.push_back(key_esc);
         script.reset();
-        script = std::make_unique<key_script>(keys);
+        script = std::make_unique<input_script>(typed(keys));
         win_run(window);
     }
 
     std::unique_ptr<item_table> table;
     ListRecord list{};
     WindowRecord window{};
-    std::unique_ptr<key_script> script;
+    std::unique_ptr<input_script> script;
 };
 
 class TwoLists : public WindowEngine {

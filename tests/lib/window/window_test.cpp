@@ -4,8 +4,8 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/screen_script.h"
 #include "tests/lib/window/window_fixture.h"
+#include "tests/support/input_script.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ TEST_F(WindowEngine, EmptyListRefusesEveryMoveAndCharacterButLeaves) {
     table = std::make_unique<item_table>(0);
     list = class_list();
     window = full_window(class_title, class_keys, 1, &list);
-    key_script run(keys);
+    input_script run(typed(keys));
     win_run(window);
     EXPECT_EQ(tones_sounded(), refused.size());
     EXPECT_EQ(list.current_item, -1);
@@ -255,8 +255,8 @@ TEST_F(WindowEngine, TitlesAndTemplatesLongerThanTheListStayInsideTheWindow) {
         WindowRecord w = full_window(long_title.c_str(), long_title.c_str(), 2, &left);
         w.left = 5;
         w.right = 70;
-        key_script run({key_end, key_pgup, key_down, 'b', 'x', key_right, key_pgdn, key_up,
-                        key_home, key_left, key_esc});
+        input_script run({key_end, key_pgup, key_down, 'b', 'x', key_right, key_pgdn, key_up,
+                          key_home, key_left, key_esc});
         win_run(w);
         for (int r = 1; r <= 25; ++r) {
             for (int c : {1, 2, 3, 4, 71, 72, 79, 80}) {
