@@ -13,6 +13,7 @@
 #include "tests/support/env_settings.h"
 #include "tests/support/input_script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_split.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,7 @@ struct sample_report {
     int count() const { return static_cast<int>(rows.size()); }
 };
 
-// Splits text at each occurrence of the separator (a trailing empty part is
-// kept).
-inline std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
-         start = at + separator.size())
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
+using testing_support::split;
 
 // The words of a box's text on one line, each run of line breaks one blank.
 inline std::string flat(const std::string& text) {
