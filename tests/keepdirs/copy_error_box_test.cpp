@@ -2,6 +2,7 @@
 
 #include "lib/screen/screen.h"
 #include "tests/keepdirs/keepdirs_fixture.h"
+#include "tests/support/input_script.h"
 
 #include <gmock/gmock.h>
 
@@ -14,10 +15,7 @@ using ::testing::HasSubstr;
 TEST_F(KeepdirsCopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
     test_double_push_keys({'x', key_f1, key_enter});
     std::string box;
-    test_double_on_key_wait([&] {
-        box = test_double_text();
-        test_double_push_key(key_esc);
-    });
+    const auto answers = answer_each_wait(key_esc, [&] { box = test_double_text(); });
 
     EXPECT_EQ(run({"/A", "/D=TV:missing"}), 1);
 

@@ -5,6 +5,7 @@
 #include "platform/terminal/test_double.h"
 #include "rostview/workarea.h"
 #include "tests/rostview/box_reader.h"
+#include "tests/support/input_script.h"
 
 #include <gmock/gmock.h>
 
@@ -70,20 +71,22 @@ class FileErrorBox : public ::testing::Test {
         before = test_double_screen();
         vid_show_cursor();
     }
-    void TearDown() override { test_double_on_key_wait({}); }
+    void TearDown() override { answers.reset(); }
 
     // Records the box shown while the key is awaited, then presses `key`.
     void record_box_then_press(uint16_t key, uint8_t attribute = 0x4F) {
-        test_double_on_key_wait([this, key, attribute] {
+        answers.reset(); // the script before goes first: one script at a time
+        answers = answer_each_wait(key, [this, attribute] {
             box = find_box(attribute);
             if (box) {
                 whole_box_in_style = filled_with(*box, attribute);
                 text = box_text(*box);
             }
             cursor_hidden = test_double_cursor().hidden;
-            test_double_push_key(key);
         });
     }
+
+    std::unique_ptr<input_script> answers;
 
     std::vector<std::string> before;
     std::optional<box_rect> box;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,8 +88,9 @@ inline mouse_event right_click(int row, int column) {
 }
 
 // What a wait after the last input does: nothing (the program's wait then
-// finds no input), or a test failure and an Esc so that the loop ends.
-enum class after_last_input { nothing, fail_and_escape };
+// finds no input), a test failure and an Esc so that the loop ends, or the
+// last input once more (a script of one key answers every wait with it).
+enum class after_last_input { nothing, fail_and_escape, repeat_last };
 
 // Types the inputs while it lives; one script at a time.
 class input_script {
@@ -118,15 +120,20 @@ class input_script {
         shots.push_back(screen_shot::take());
         if (observe_) observe_();
         if (next_ < inputs_.size()) {
-            const script_input& in = inputs_[next_++];
-            if (in.mouse) {
-                test_double_push_mouse(*in.mouse);
-            } else {
-                test_double_push_key(in.key);
-            }
+            push(inputs_[next_++]);
         } else if (after_last_ == after_last_input::fail_and_escape) {
             ADD_FAILURE() << "input was awaited after the last scripted input";
             test_double_push_key(key_esc);
+        } else if (after_last_ == after_last_input::repeat_last && !inputs_.empty()) {
+            push(inputs_.back());
+        }
+    }
+
+    static void push(const script_input& in) {
+        if (in.mouse) {
+            test_double_push_mouse(*in.mouse);
+        } else {
+            test_double_push_key(in.key);
         }
     }
 
@@ -135,6 +142,13 @@ class input_script {
     after_last_input after_last_;
     std::size_t next_ = 0;
 };
+
+// Every wait answered with the key, after the observer looked.
+inline std::unique_ptr<input_script> answer_each_wait(uint16_t key,
+                                                      input_script::wait_observer observe = {}) {
+    return std::make_unique<input_script>(std::vector<script_input>{key}, std::move(observe),
+                                          after_last_input::repeat_last);
+}
 
 inline size_t tones_sounded() {
     return test_double_tones().size();
