@@ -19,6 +19,9 @@
 
 namespace {
 
+using WindowEngine = window_engine;
+using TwoLists = two_lists;
+
 TEST_F(WindowEngine, LeaveKeysGiveKeyValues) {
     const std::vector<std::pair<uint16_t, int>> cases = {
         {key_esc, 27}, {key_f3, 0x3D00}, {key_f10, 0x4400}};

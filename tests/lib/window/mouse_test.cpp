@@ -18,6 +18,9 @@
 
 namespace {
 
+using WindowEngine = window_engine;
+using TwoLists = two_lists;
+
 // The class list's rows: items on screen rows 4 to 22, columns 3 to 78.
 constexpr int first_row = 4;
 constexpr int list_column = 20;

@@ -93,7 +93,7 @@ inline std::string padded(const std::string& text, size_t width) {
     return s;
 }
 
-class WindowEngine : public ::testing::Test {
+class window_engine : public ::testing::Test {
   protected:
     void SetUp() override {
         test_double_install();
@@ -119,10 +119,10 @@ class WindowEngine : public ::testing::Test {
     std::unique_ptr<input_script> script;
 };
 
-class TwoLists : public WindowEngine {
+class two_lists : public window_engine {
   protected:
     void SetUp() override {
-        WindowEngine::SetUp();
+        window_engine::SetUp();
         students = class_list();
         students.title = "Students";
         students.leave_scans = "=";

@@ -15,6 +15,8 @@
 
 namespace {
 
+using WindowEngine = window_engine;
+
 TEST_F(WindowEngine, ClassScreenLayoutCellByCell) {
     run_class(25, {});
     const screen_shot& s = script->before_last();
