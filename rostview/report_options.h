@@ -3,6 +3,7 @@
 // full-screen windows with fields of the field editor on them.
 #pragma once
 
+#include "lib/window/key_line.h"
 #include "rostview/report.h"
 
 #include <cstdint>
@@ -10,6 +11,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+// What a key of the dialog's two screens does: F1 is the field editor's
+// help; F10 goes on with the choice or the name, Esc leaves the screen.
+enum class print_save_action { help, go_on, leave };
+
+// The keys of both screens of the dialog: their key line and the keys that
+// end the field editor come from this table.
+inline constexpr key_table<print_save_action, 3> print_save_keys{{
+    {"[F1]=Help", key_f1, print_save_action::help},
+    {"[F10]=Continue", key_f10, print_save_action::go_on},
+    {"[Esc]=Exit", key_esc, print_save_action::leave},
+}};
 
 // What the dialog shares with the save step.
 struct print_save_fields {
