@@ -25,7 +25,7 @@ constexpr std::string_view message_pieces[] = {
 
 constexpr std::string_view press_esc = "$BPress [Esc] to continue.$B";
 
-constexpr std::uint16_t esc_code = 0x1B;
+constexpr std::uint16_t esc_code = key_char(key_esc);
 constexpr unsigned refused_key_hz = 300;
 constexpr std::uint16_t refused_key_ticks = 9;
 

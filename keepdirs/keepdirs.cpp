@@ -2,6 +2,7 @@
 
 #include "keepdirs/options.h"
 #include "keepdirs/walk.h"
+#include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/path.h"
 
@@ -41,6 +42,7 @@ int keepdirs_main(int argc, char** argv) {
     // The screen is for standard output that is the console; redirected to a
     // file or a pipe (a backup script, cron) the run writes plain lines.
     std::uint16_t device = 0;
-    const bool console = dos_device_info(1, device) == 0 && (device & dos_device_console_out) != 0;
+    const bool console =
+        dos_device_info(1, device) == dos_ok && (device & dos_device_console_out) != 0;
     return keepdirs_run(args, console ? output_form::screen : output_form::plain);
 }

@@ -1,5 +1,7 @@
 #include "keepdirs/options.h"
 
+#include "platform/ascii.h"
+
 namespace {
 
 constexpr std::string_view msg_missing_slash =
@@ -8,12 +10,6 @@ constexpr std::string_view msg_format = "error: the format of the arguments is i
 constexpr std::string_view msg_no_operation = "error: must specify an operation (add or remove)\n";
 constexpr std::string_view msg_both_operations =
     "error: irrelevent to add & delete the same file\n";
-
-// Upper case of an ASCII letter; the option letters are compared this way
-// whatever the locale.
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The start directory as the walk uses it: a root or bare drive or volume
 // gets "." so that "\" and a name can be added to it.
@@ -48,7 +44,7 @@ parsed_command_line parse_command_line(std::span<const std::string_view> args) {
             opt.argument_error = true;
             break;
         }
-        char letter = arg.size() > 1 ? upper(arg[1]) : '\0';
+        char letter = arg.size() > 1 ? ascii_upper(arg[1]) : '\0';
         bool has_value = arg.size() > 2 && arg[2] == '=';
         std::string_view value = has_value ? arg.substr(3) : std::string_view{};
         switch (letter) {

@@ -1,18 +1,13 @@
 #include "menutool/menu_fields.h"
 
+#include "platform/ascii.h"
+
 namespace {
 
 constexpr std::string_view crlf = "\r\n";
 
 bool is_entry_mark(char c) {
     return static_cast<unsigned char>(c) > 0x80;
-}
-
-std::string upper_copy(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
 }
 
 std::string cut(std::string_view text, std::size_t max) {
@@ -42,7 +37,7 @@ std::string hash_line_program_id(std::string_view line) {
 // The courseware file name before ".BKM" without its two-character drive
 // prefix, such as "P:VELMOX.BKM" giving "VELMOX".
 std::string bkm_program_id(std::string_view line) {
-    const std::string upper = upper_copy(line);
+    const std::string upper = ascii_upper_text(line);
     const std::size_t bkm = upper.find(".BKM");
     if (bkm == std::string::npos) return {};
     const std::size_t blank = bkm == 0 ? std::string::npos : upper.rfind(' ', bkm - 1);
@@ -58,7 +53,7 @@ std::optional<char> program_type(std::string_view line) {
     if (line.size() < 2) return std::nullopt;
     if (line[1] == '#') return type_hash_line;
     if (line[1] != '!') return std::nullopt;
-    const std::string upper = upper_copy(line);
+    const std::string upper = ascii_upper_text(line);
     if (upper.find("VELMOX") != std::string::npos) return type_velmox;
     if (upper.find("QX70") != std::string::npos) return type_qx70;
     if (upper.find("KERNEL") != std::string::npos) return type_kernel;

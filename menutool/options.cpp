@@ -1,15 +1,11 @@
 #include "menutool/options.h"
 
+#include "platform/ascii.h"
+
 namespace {
 
 bool has_prefix(std::string_view arg, std::string_view prefix) {
-    if (arg.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = arg[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return arg.size() >= prefix.size() && ascii_upper_text(arg.substr(0, prefix.size())) == prefix;
 }
 
 } // namespace

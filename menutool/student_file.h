@@ -1,17 +1,11 @@
-// The student records of a class user file: 70 bytes each, read in binary
-// mode. Name at offset 0 (25 bytes), user id at 26 (10 bytes), each ending
-// at its first zero byte; a generic user's text field at 37 begins with
-// "\GENERICS" in any case. A record whose first byte is 1Ah is no student.
+// The student records of a class user file (lib/student_record.h) as the
+// menu tool lists them.
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include "lib/student_record.h"
+
 #include <optional>
 #include <string>
-
-inline constexpr std::size_t student_record_size = 70;
-
-using student_record = std::array<char, student_record_size>;
 
 // The listing's line for a record: "NAME:" + name + " USERID:" + user id +
 // " " + CR LF. nullopt when the record is skipped: an end-of-file mark, or

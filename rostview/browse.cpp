@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-browse_fields browse_state;
+browse_state_fields browse_state;
 
 namespace {
 
@@ -41,8 +41,14 @@ constexpr std::size_t members_title_size = 80;
 char members_title[members_title_size] = {};
 
 constexpr const char* position_template = "Highlighted Item \xFF of ";
-constexpr const char* esc_only = "\x1B";
-constexpr const char* ins_del = "RS";
+constexpr key_set ins_del = scan_set({key_ins, key_del});
+
+constexpr auto class_key_line = key_line_of(class_screen_keys);
+constexpr key_set class_leave_chars = leave_chars_of(class_screen_keys);
+constexpr key_set class_leave_scans = leave_scans_of(class_screen_keys);
+constexpr auto members_key_line = key_line_of(members_screen_keys);
+constexpr key_set members_leave_chars = leave_chars_of(members_screen_keys);
+constexpr key_set members_leave_scans = leave_scans_of(members_screen_keys);
 
 ListRecord class_list{
     .number = 1,
@@ -53,9 +59,9 @@ ListRecord class_list{
     .end_text = "End",
     .pgdn_text = "PgDn",
     .position_template = position_template,
-    .leave_chars = esc_only,
-    .leave_scans = "D=",
-    .refused_scans = ins_del,
+    .leave_chars = class_leave_chars.c_str(),
+    .leave_scans = class_leave_scans.c_str(),
+    .refused_scans = ins_del.c_str(),
 };
 
 WindowRecord class_window{
@@ -65,7 +71,7 @@ WindowRecord class_window{
     .bottom = 25,
     .title = "List Classes/Students/Programs Utility",
     .subtitle = "",
-    .key_line = "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit",
+    .key_line = class_key_line.c_str(),
     .help = &browse_state.program_help,
     .frame_attr = 0x17,
     .empty_attr = 0x17,
@@ -87,9 +93,9 @@ ListRecord programs_list{
     .end_text = "End",
     .pgdn_text = "PgDn",
     .position_template = position_template,
-    .leave_chars = esc_only,
-    .leave_scans = "=",
-    .refused_scans = ins_del,
+    .leave_chars = members_leave_chars.c_str(),
+    .leave_scans = members_leave_scans.c_str(),
+    .refused_scans = ins_del.c_str(),
 };
 
 ListRecord students_list{
@@ -101,9 +107,9 @@ ListRecord students_list{
     .end_text = "End",
     .pgdn_text = "PgDn",
     .position_template = position_template,
-    .leave_chars = esc_only,
-    .leave_scans = "=",
-    .refused_scans = ins_del,
+    .leave_chars = members_leave_chars.c_str(),
+    .leave_scans = members_leave_scans.c_str(),
+    .refused_scans = ins_del.c_str(),
     .next = &programs_list,
 };
 
@@ -114,7 +120,7 @@ WindowRecord members_window{
     .bottom = 25,
     .title = members_title,
     .subtitle = "",
-    .key_line = "[F1]=Help  [F3]=Print/Save  [Esc]=Exit",
+    .key_line = members_key_line.c_str(),
     .help = &browse_state.program_help,
     .frame_attr = 0x17,
     .empty_attr = 0x17,
@@ -169,7 +175,7 @@ void tell_empty_class() {
     else
         return;
     show_notice(text);
-    while (kbd_wait() != key_esc) {
+    while (kbd_wait() != key_value(key_esc)) {
     }
     msg_close();
 }
@@ -225,7 +231,7 @@ void investigate(std::string_view user_id) {
         browse_state.program_help.file_name = members_help_file;
         win_run(members_window);
         const ListRecord& ended = members_window.current_list == 2 ? programs_list : students_list;
-        if (ended.result != static_cast<int16_t>(key_f3)) break;
+        if (action_of(members_screen_keys, ended.result) != browse_action::report) break;
         report_members(ended);
     }
     release_members();
@@ -264,12 +270,14 @@ void browse_classes(int class_count, std::string_view user_id) {
     browse_state.program_help.file_name = classes_help_file;
     win_run(class_window);
 
-    if (class_list.result == static_cast<int16_t>(key_esc)) {
-        browse_state.exit_requested = true;
-    } else if (class_list.result == static_cast<int16_t>(key_f3)) {
-        run_report(catalogue.class_descriptions, count, 'C', 'Y');
-    } else if (class_list.current_item >= 0) {
-        investigate(user_id);
+    // The list leaves only on the table's keys, so every result has its action.
+    switch (action_of(class_screen_keys, class_list.result).value_or(browse_action::help)) {
+    case browse_action::leave: browse_state.exit_requested = true; break;
+    case browse_action::report: run_report(catalogue.class_descriptions, count, 'C', 'Y'); break;
+    case browse_action::investigate:
+        if (class_list.current_item >= 0) investigate(user_id);
+        break;
+    case browse_action::help: break;
     }
 }
 

@@ -58,7 +58,7 @@ void show_error_box(int code, std::string_view path) {
 } // namespace
 
 std::string file_error_text(int code, std::string_view path) {
-    if (code == 0) return {};
+    if (code == dos_ok) return {};
     std::string text;
     if (const auto* message = find_message(code)) {
         if (message->names_file) {
@@ -69,20 +69,20 @@ std::string file_error_text(int code, std::string_view path) {
     } else {
         text = disk_io_text;
         text += "  Code: ";
-        text += std::to_string(code);
+        text += decimal(code).view();
     }
     text += continue_suffix;
     return text;
 }
 
 file_error_outcome file_error_outcome_of(int code) {
-    if (code == 0) return file_error_outcome::returns;
+    if (code == dos_ok) return file_error_outcome::returns;
     const auto* message = find_message(code);
     return message ? message->outcome : file_error_outcome::ends_with_8;
 }
 
 int report_file_error(int code, std::string_view path) {
-    if (code == 0) return 0;
+    if (code == dos_ok) return 0;
     show_error_box(code, path);
     const auto outcome = file_error_outcome_of(code);
     if (outcome == file_error_outcome::ends_with_0) std::exit(0);
@@ -93,7 +93,7 @@ int report_file_error(int code, std::string_view path) {
 }
 
 int show_file_error(int code, std::string_view path) {
-    if (code == 0) return 0;
+    if (code == dos_ok) return 0;
     show_error_box(code, path);
     return code;
 }

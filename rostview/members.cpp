@@ -1,6 +1,8 @@
 #include "rostview/members.h"
 
 #include "lib/screen/screen.h"
+#include "platform/ascii.h"
+#include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "rostview/file_errors.h"
 #include "rostview/workarea.h"
@@ -10,14 +12,10 @@
 #include <limits>
 #include <new>
 
-member_fields members;
+members_fields members;
 
 namespace {
 
-constexpr std::size_t name_offset = 0;
-constexpr std::size_t name_length = 25;
-constexpr std::size_t id_offset = 26;
-constexpr std::size_t id_length = 10;
 constexpr std::size_t menu_line_limit = 255;
 constexpr std::size_t program_id_limit = 8;
 constexpr std::string_view program_id_marker = "^%V%G^:";
@@ -27,7 +25,7 @@ std::string_view up_to_nul(std::string_view text) {
 }
 
 bool is_letter_or_digit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return ascii_is_letter(c) || (c >= '0' && c <= '9');
 }
 
 // The path of a file in the class directory, or nothing for a user id that
@@ -68,7 +66,7 @@ struct menu_line_reader {
         while (piece.size() < menu_line_limit) {
             if (next == filled) {
                 std::size_t done = 0;
-                if (dos_read(handle, buffer, done) != 0 || done == 0) break;
+                if (dos_read(handle, buffer, done) != dos_ok || done == 0) break;
                 next = 0;
                 filled = done;
             }
@@ -81,10 +79,10 @@ struct menu_line_reader {
 };
 
 void read_students(int handle) {
-    std::array<char, student_record_length> record;
+    student_record record;
     while (members.student_count < table_capacity) {
         std::size_t done = 0;
-        if (dos_read(handle, record, done) != 0 || done == 0) break;
+        if (dos_read(handle, record, done) != dos_ok || done == 0) break;
         // Only the bytes this read delivered: a short last record is padded
         // with blanks, never with what the buffer held before.
         auto fields = student_from_record(std::string_view(record.data(), done));
@@ -116,12 +114,11 @@ void read_programs(int handle) {
 } // namespace
 
 student_fields student_from_record(std::string_view record) {
-    std::string padded(record.substr(0, student_record_length));
-    padded.resize(student_record_length, ' ');
-    const std::string_view bytes = padded;
+    std::string padded(record.substr(0, student_record_size));
+    padded.resize(student_record_size, ' ');
     student_fields fields;
-    fields.name = up_to_nul(bytes.substr(name_offset, name_length));
-    fields.id = up_to_nul(bytes.substr(id_offset, id_length));
+    fields.name = student_field_text(padded, student_name_field);
+    fields.id = student_field_text(padded, student_id_field);
     fields.line = fields.name + "(" + fields.id + ")";
     return fields;
 }
@@ -153,13 +150,13 @@ void load_students(std::string_view user_id, int class_entry) {
     // Text mode: each read takes one 70-byte record of the file, whatever
     // CRs it drops, and a Ctrl-Z ends the records.
     int handle = 0;
-    if (dos_open(path, dos_access::read, dos_mode::text, handle) != 0) return;
+    if (dos_open(path, dos_access::read, dos_mode::text, handle) != dos_ok) return;
     try {
         read_students(handle);
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
+    if (int code = dos_close(handle); code != dos_ok) (void)report_file_error(code, path);
 }
 
 void load_programs(std::string_view user_id, int class_entry) {
@@ -169,7 +166,7 @@ void load_programs(std::string_view user_id, int class_entry) {
     if (!directory) return;
     const std::string path = *directory + "S.MNU";
     int handle = 0;
-    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
+    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != dos_ok) {
         (void)report_file_error(code, path);
         return;
     }
@@ -178,7 +175,7 @@ void load_programs(std::string_view user_id, int class_entry) {
     } catch (const std::bad_alloc&) {
         out_of_memory_stop();
     }
-    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
+    if (int code = dos_close(handle); code != dos_ok) (void)report_file_error(code, path);
 }
 
 void release_members() {

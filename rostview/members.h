@@ -4,6 +4,7 @@
 // in the class's directory under the teacher's class folder.
 #pragma once
 
+#include "lib/student_record.h"
 #include "rostview/catalogue.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@
 // tables belongs to one student; names and ids stay in file order, the lines
 // are sorted. Entry i of both program tables belongs to one program; sorted
 // by id.
-struct member_fields {
+struct members_fields {
     text_table student_names; // record bytes 0-24, unchanged
     text_table student_ids;   // record bytes 26-35, unchanged
     text_table student_lines; // name + "(" + id + ")", the students list
@@ -24,9 +25,7 @@ struct member_fields {
     text_table program_ids;   // at most 8 letters and digits
     int program_count = 0;
 };
-extern member_fields members;
-
-inline constexpr std::size_t student_record_length = 70;
+extern members_fields members;
 
 // The longest program title kept, as the title buffer of 100 bytes holds it.
 inline constexpr std::size_t program_title_limit = 99;

@@ -33,6 +33,10 @@ inline constexpr int report_line_capacity = 100;
 // One row per report line, in line order: the first cell of its chain.
 using report_row_table = std::array<std::unique_ptr<report_cell>, report_line_capacity>;
 
+// The report rows handed to the Print/Save dialog and to the output: rows 0
+// to line_count - 1 are used (at most the size of the span).
+using report_rows = std::span<const std::unique_ptr<report_cell>>;
+
 // Builds the layout of report kind 'C' (classes), 'S' (students) or 'P'
 // (programs) and fills rows 0 to line_count - 1 (at most
 // report_line_capacity and the number of lines given) with one cell per

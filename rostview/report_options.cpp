@@ -29,6 +29,11 @@ constexpr auto allowed_chars = [] {
     return chars;
 }();
 
+constexpr auto dialog_key_line = key_line_of(print_save_keys);
+constexpr key_set dialog_exit_chars = leave_chars_of(print_save_keys);
+constexpr key_set dialog_exit_scans = leave_scans_of(print_save_keys);
+constexpr key_set esc_only = char_set({key_esc});
+
 // The help file of the screen shown; also the fallback text, so that a
 // missing file shows its own name in the error box.
 std::array<char, 80> help_buffer{};
@@ -78,7 +83,7 @@ ListRecord form_list{.number = 1,
                      .pgdn_text = "",
                      .current_item = 1,
                      .top_item = 1,
-                     .leave_chars = "\x1B",
+                     .leave_chars = esc_only.c_str(),
                      .leave_scans = ""};
 
 WindowRecord print_save_window{
@@ -88,7 +93,7 @@ WindowRecord print_save_window{
     .bottom = 25,
     .title = "Print/Save Options",
     .subtitle = "",
-    .key_line = "[F1]=Help  [F10]=Continue  [Esc]=Exit",
+    .key_line = dialog_key_line.c_str(),
     .frame_attr = 0x17,
     .empty_attr = 0x17,
     .item_attr = 0x17,
@@ -107,7 +112,7 @@ WindowRecord save_to_file_window{
     .bottom = 25,
     .title = "Save to a File",
     .subtitle = "",
-    .key_line = "[F1]=Help  [F10]=Continue  [Esc]=Exit",
+    .key_line = dialog_key_line.c_str(),
     .frame_attr = 0x17,
     .empty_attr = 0x17,
     .item_attr = 0x17,
@@ -138,11 +143,25 @@ void put_at(int row, int column, std::string_view text) {
 
 uint16_t edit_form(input_field*& first) {
     int field_number = 1;
-    return form_edit(first, field_number, "\x1B", "\x44", '[', ']', '\x11', '\x10', '$',
-                     help_buffer.data(), browser_memory.work_area);
+    return form_edit(first, field_number, dialog_exit_chars.c_str(), dialog_exit_scans.c_str(), '[',
+                     ']', '\x11', '\x10', '$', help_buffer.data(), browser_memory.work_area);
 }
 
 } // namespace
+
+void save_report_until_esc(std::string& file_name, report_rows rows, const report_column& layout,
+                           int line_count, std::string_view print_help_file,
+                           std::string_view save_help_file) {
+    for (;;) {
+        const save_outcome outcome = report_save(file_name, rows, layout, line_count);
+        print_save.default_name_flag = outcome == save_outcome::write_failed;
+        uint16_t key = 0;
+        char choice = 's';
+        print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
+        if (action_of(print_save_keys, static_cast<int16_t>(key)) == print_save_action::leave)
+            return;
+    }
+}
 
 int print_save_dialog(uint16_t& last_key, int screen, std::string& file_name, char& choice,
                       std::string_view print_help_file, std::string_view save_help_file) {
@@ -186,15 +205,17 @@ int report_options(report_rows rows, int line_count, const report_column& layout
         print_save.default_name_flag = true;
         win_run(print_save_window);
         print_save_dialog(key, 1, file_name, choice, print_help_file, save_help_file);
-        if (key == key_esc) break;
+        if (action_of(print_save_keys, static_cast<int16_t>(key)) == print_save_action::leave)
+            break;
         if (choice == 'p') {
             report_print(rows, layout, line_count);
             continue;
         }
         win_run(save_to_file_window);
         print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
-        if (key != key_esc)
-            report_save(file_name, rows, layout, line_count, print_help_file, save_help_file);
+        if (action_of(print_save_keys, static_cast<int16_t>(key)) != print_save_action::leave)
+            save_report_until_esc(file_name, rows, layout, line_count, print_help_file,
+                                  save_help_file);
     }
     vid_hide_cursor();
     vid_clear_screen();

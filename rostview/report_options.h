@@ -3,6 +3,7 @@
 // full-screen windows with fields of the field editor on them.
 #pragma once
 
+#include "lib/window/key_line.h"
 #include "rostview/report.h"
 
 #include <cstdint>
@@ -11,9 +12,17 @@
 #include <string>
 #include <string_view>
 
-// The report rows handed to the dialog and to the output: rows 0 to
-// line_count - 1 are used (at most the size of the span).
-using report_rows = std::span<const std::unique_ptr<report_cell>>;
+// What a key of the dialog's two screens does: F1 is the field editor's
+// help; F10 goes on with the choice or the name, Esc leaves the screen.
+enum class print_save_action { help, go_on, leave };
+
+// The keys of both screens of the dialog: their key line and the keys that
+// end the field editor come from this table.
+inline constexpr key_table<print_save_action, 3> print_save_keys{{
+    {"[F1]=Help", key_f1, print_save_action::help},
+    {"[F10]=Continue", key_f10, print_save_action::go_on},
+    {"[Esc]=Exit", key_esc, print_save_action::leave},
+}};
 
 // What the dialog shares with the save step.
 struct print_save_fields {
@@ -31,6 +40,14 @@ extern print_save_fields print_save;
 // shown on F1 on the options and on the file-name screen.
 int report_options(report_rows rows, int line_count, const report_column& layout,
                    std::string_view print_help_file, std::string_view save_help_file, char mode);
+
+// Saves the rows to the named file (report_save), then shows the file-name
+// screen again: after a save or a failed open it keeps the name just used,
+// after a failed write it starts from "H:". Saves under each name given with
+// F10 there, until Esc; file_name holds the name last edited.
+void save_report_until_esc(std::string& file_name, report_rows rows, const report_column& layout,
+                           int line_count, std::string_view print_help_file,
+                           std::string_view save_help_file);
 
 // One screen of the dialog on the window already drawn: screen 1 the
 // options screen (choice ring, starting with "Print the Report"), screen 2

@@ -2,6 +2,7 @@
 
 #include "lib/msgbox/msgbox.h"
 #include "lib/screen/screen.h"
+#include "platform/ascii.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/system.h"
@@ -10,7 +11,6 @@
 #include "rostview/workarea.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace {
@@ -154,10 +154,7 @@ void page_break(print_job& job, int page) {
 }
 
 std::string label_of(const std::string& heading) {
-    std::string label = heading;
-    for (char& c : label)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return label;
+    return ascii_upper_text(heading);
 }
 
 std::string save_line(const report_column& layout, const report_cell* cell) {
@@ -219,7 +216,7 @@ int prn_string(std::string_view text) {
 }
 
 int prn_number(unsigned value) {
-    return prn_string(std::to_string(value));
+    return prn_string(decimal(value).view());
 }
 
 int file_put(std::string_view text, int handle) {
@@ -274,31 +271,21 @@ int report_print(report_rows rows, const report_column& layout, int line_count) 
     return 0;
 }
 
-int report_save(std::string& file_name, report_rows rows, const report_column& layout,
-                int line_count, std::string_view print_help_file, std::string_view save_help_file) {
-    line_count = rows_in(rows, line_count);
-    for (;;) {
-        print_save.default_name_flag = true;
-        int handle = -1;
-        if (dos_create(file_name, dos_mode::text, handle) != 0) {
-            show_box(open_error_box, '$', 'E');
-            kbd_wait();
-            msg_close();
-            print_save.default_name_flag = false;
-        } else {
-            show_box(saving_box, '^', 'N');
-            tmr_wait(0);
-            const int error = write_report(handle, rows, layout, line_count);
-            if (error == 0) tmr_wait(36);
-            msg_close();
-            if (error == 0)
-                print_save.default_name_flag = false;
-            else
-                (void)show_file_error(error, file_name);
-        }
-        uint16_t key = 0;
-        char choice = 's';
-        print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
-        if (key == key_esc) return 0;
+save_outcome report_save(const std::string& file_name, report_rows rows,
+                         const report_column& layout, int line_count) {
+    int handle = -1;
+    if (dos_create(file_name, dos_mode::text, handle) != dos_ok) {
+        show_box(open_error_box, '$', 'E');
+        kbd_wait();
+        msg_close();
+        return save_outcome::not_opened;
     }
+    show_box(saving_box, '^', 'N');
+    tmr_wait(0);
+    const int error = write_report(handle, rows, layout, rows_in(rows, line_count));
+    if (error == dos_ok) tmr_wait(36);
+    msg_close();
+    if (error == dos_ok) return save_outcome::saved;
+    (void)show_file_error(error, file_name);
+    return save_outcome::write_failed;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "rostview/report.h"
-#include "rostview/report_options.h"
 
 #include <cstdint>
 #include <string>
@@ -41,10 +40,13 @@ report_geometry report_geometry_of(const report_column& layout);
 // end in every case.
 int report_print(report_rows rows, const report_column& layout, int line_count);
 
+// How a save ended.
+enum class save_outcome { saved, not_opened, write_failed };
+
 // Saves rows 0 to line_count - 1 to the named file (replaced when it
-// exists), one line per row with the headings in capitals as labels, then
-// asks for another name on the file-name screen until Esc there; returns 0.
-// A file that cannot be opened, a failed write (a full disk) or close show
-// their error boxes and the file-name screen follows.
-int report_save(std::string& file_name, report_rows rows, const report_column& layout,
-                int line_count, std::string_view print_help_file, std::string_view save_help_file);
+// exists), one line per row with the headings in capitals as labels, with
+// the saving box up for at least 36 ticks. A file that cannot be opened, a
+// failed write (a full disk) or close show their error boxes (the open
+// error box waits for a key).
+save_outcome report_save(const std::string& file_name, report_rows rows,
+                         const report_column& layout, int line_count);

@@ -23,7 +23,7 @@ constexpr std::string_view please_wait = "Please Wait..";
     vid_clear_screen();
     msg_show(no_classes_text, static_cast<uint16_t>(no_classes_text.size()), '$', 'N',
              browser_memory.work_area);
-    while (kbd_wait() != key_esc)
+    while (kbd_wait() != key_value(key_esc))
         (void)snd_tone(300, 4);
     msg_close();
     return 8;

@@ -9,7 +9,7 @@
 #include <new>
 #include <string_view>
 
-work_area_fields browser_memory;
+browser_memory_fields browser_memory;
 
 namespace {
 

@@ -14,11 +14,11 @@ inline constexpr std::size_t work_area_size = 5120;
 // message box of the class browser and of its help binding, the
 // work_area_size bytes of the block, or empty while none has been obtained;
 // callers only lend it to msg_show.
-struct work_area_fields {
+struct browser_memory_fields {
     std::unique_ptr<std::uint8_t[]> block;
     std::span<std::uint8_t> work_area;
 };
-extern work_area_fields browser_memory;
+extern browser_memory_fields browser_memory;
 
 // Obtains the work area from the heap. True when it is (or already was)
 // available; false when there is no memory for it, work_area staying empty.

@@ -11,7 +11,7 @@
 #include <new>
 #include <string_view>
 
-form_settings form;
+form_fields form;
 
 void field_beep() {
     (void)snd_tone(300, 4);

@@ -6,11 +6,12 @@
 #include "lib/internal.h"
 
 #include "lib/field/field.h"
+#include "lib/screen/keys.h"
 
 #include <cstdint>
 #include <span>
 
-struct form_settings {
+struct form_fields {
     char left_bracket = '[';
     char right_bracket = ']';
     char left_more = '\x11';
@@ -34,25 +35,27 @@ struct form_settings {
     int click_cell = 0;
 };
 
-extern form_settings form;
+extern form_fields form;
 
 // The error beep for a key or click the field editor refuses.
 void field_beep();
 
-inline constexpr int field_key_backspace = 0x08;
-inline constexpr int field_key_tab = 0x09;
-inline constexpr int field_key_enter = 0x0D;
-inline constexpr int field_key_esc = 0x1B;
-inline constexpr int field_scan_shift_tab = 0x0F;
-inline constexpr int field_scan_f1 = 0x3B;
-inline constexpr int field_scan_home = 0x47;
-inline constexpr int field_scan_up = 0x48;
-inline constexpr int field_scan_left = 0x4B;
-inline constexpr int field_scan_right = 0x4D;
-inline constexpr int field_scan_end = 0x4F;
-inline constexpr int field_scan_down = 0x50;
-inline constexpr int field_scan_ins = 0x52;
-inline constexpr int field_scan_del = 0x53;
+// The field editor compares the character of an ordinary key and the scan
+// code of an extended key.
+inline constexpr int field_key_backspace = key_char(key_backspace);
+inline constexpr int field_key_tab = key_char(key_tab);
+inline constexpr int field_key_enter = key_char(key_enter);
+inline constexpr int field_key_esc = key_char(key_esc);
+inline constexpr int field_scan_shift_tab = key_scan(key_shift_tab);
+inline constexpr int field_scan_f1 = key_scan(key_f1);
+inline constexpr int field_scan_home = key_scan(key_home);
+inline constexpr int field_scan_up = key_scan(key_up);
+inline constexpr int field_scan_left = key_scan(key_left);
+inline constexpr int field_scan_right = key_scan(key_right);
+inline constexpr int field_scan_end = key_scan(key_end);
+inline constexpr int field_scan_down = key_scan(key_down);
+inline constexpr int field_scan_ins = key_scan(key_ins);
+inline constexpr int field_scan_del = key_scan(key_del);
 
 // Whether code (1 to 255) is in the NUL-terminated key string; a null string
 // is empty and 0 is in none.

@@ -28,7 +28,7 @@ struct kept_screen_state {
 };
 
 // The layout state of the one box; static for the whole run.
-struct msg_layout_state {
+struct layout_fields {
     msg_pass pass = msg_pass::measuring;
     uint16_t total = 0;
     uint16_t body_total = 0;
@@ -52,7 +52,7 @@ struct msg_layout_state {
     markup_reader reader;
 };
 
-msg_layout_state layout;
+layout_fields layout;
 
 // The line table of a box shown without a usable save area.
 std::array<uint8_t, msg_line_table_bytes> own_line_table;

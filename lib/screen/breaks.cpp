@@ -2,6 +2,7 @@
 
 #include "lib/runtime/fatal.h"
 #include "platform/machine/interrupts.h"
+#include "platform/machine/keyboard.h"
 #include "platform/terminal/terminal.h"
 
 #include <csignal>

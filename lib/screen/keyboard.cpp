@@ -16,17 +16,15 @@ uint16_t read_bios_key() {
     return enhanced_read ? bios_key_read_enhanced() : bios_key_read();
 }
 
-// The key value of a BIOS key: its character, or its scan code x 256.
-uint16_t key_value(uint16_t bios_key, bool keypad_as_cursor) {
-    auto ch = static_cast<uint8_t>(bios_key & 0xFF);
-    auto scan = static_cast<uint8_t>(bios_key >> 8);
-    if (keypad_as_cursor && scan >= 0x47 && scan <= 0x53 && scan != 0x4A && scan != 0x4E) {
-        ch = 0;
-    }
-    if (keepdirs_keys && ch == 0xE0 && scan != 0) {
-        ch = 0;
-    }
-    return ch != 0 ? ch : static_cast<uint16_t>(scan << 8);
+// The key value of a key read from the BIOS, with the numeric keypad as
+// cursor keys when asked and, for keepdirs, E0h keys as extended keys.
+uint16_t read_value(uint16_t bios_key, bool keypad_as_cursor) {
+    const uint8_t scan = key_scan(bios_key);
+    const bool keypad_cursor =
+        keypad_as_cursor && scan >= 0x47 && scan <= 0x53 && scan != 0x4A && scan != 0x4E;
+    const bool enhanced_extended = keepdirs_keys && key_char(bios_key) == 0xE0 && scan != 0;
+    return keypad_cursor || enhanced_extended ? static_cast<uint16_t>(scan << 8)
+                                              : key_value(bios_key);
 }
 
 // The mouse events a caller of kbd_wait_input gets: left presses (with
@@ -60,7 +58,7 @@ uint16_t next_input(bool wait, bool keypad_as_cursor, mouse_event* mouse) {
             continue;
         }
         if (key_waiting) {
-            const uint16_t value = key_value(read_bios_key(), keypad_as_cursor);
+            const uint16_t value = read_value(read_bios_key(), keypad_as_cursor);
             brk_check();
             if (value != 0) {
                 return value;

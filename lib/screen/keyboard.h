@@ -1,40 +1,12 @@
-// Keys of the screen layer. A key value is the character code of an ordinary
-// key or the scan code x 256 of an extended key.
+// The keyboard of the screen layer: waiting for a key, polling, the numeric
+// keypad as cursor keys and the enhanced keyboard. Keys are named in
+// lib/screen/keys.h.
 #pragma once
 
+#include "lib/screen/keys.h"
 #include "platform/machine/mouse.h"
 
 #include <cstdint>
-
-// Key values that the programs name.
-inline constexpr uint16_t key_backspace = 0x0008;
-inline constexpr uint16_t key_tab = 0x0009;
-inline constexpr uint16_t key_enter = 0x000D;
-inline constexpr uint16_t key_esc = 0x001B;
-inline constexpr uint16_t key_shift_tab = 0x0F00;
-inline constexpr uint16_t key_f1 = 0x3B00;
-inline constexpr uint16_t key_f2 = 0x3C00;
-inline constexpr uint16_t key_f3 = 0x3D00;
-inline constexpr uint16_t key_f4 = 0x3E00;
-inline constexpr uint16_t key_f5 = 0x3F00;
-inline constexpr uint16_t key_f6 = 0x4000;
-inline constexpr uint16_t key_f7 = 0x4100;
-inline constexpr uint16_t key_f8 = 0x4200;
-inline constexpr uint16_t key_f9 = 0x4300;
-inline constexpr uint16_t key_f10 = 0x4400;
-inline constexpr uint16_t key_home = 0x4700;
-inline constexpr uint16_t key_up = 0x4800;
-inline constexpr uint16_t key_pgup = 0x4900;
-inline constexpr uint16_t key_left = 0x4B00;
-inline constexpr uint16_t key_keypad5 = 0x4C00;
-inline constexpr uint16_t key_right = 0x4D00;
-inline constexpr uint16_t key_end = 0x4F00;
-inline constexpr uint16_t key_down = 0x5000;
-inline constexpr uint16_t key_pgdn = 0x5100;
-inline constexpr uint16_t key_ins = 0x5200;
-inline constexpr uint16_t key_del = 0x5300;
-inline constexpr uint16_t key_ctrl_end = 0x7500;
-inline constexpr uint16_t key_ctrl_home = 0x7700;
 
 // Waits for a key and returns its key value, never 0 (a Ctrl-Break's empty
 // key is thrown away). brk_check before and after each read. A click on a

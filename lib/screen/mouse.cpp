@@ -1,6 +1,6 @@
 #include "lib/screen/mouse.h"
 
-#include "lib/screen/keyboard.h"
+#include "lib/screen/keys.h"
 
 #include <array>
 #include <string>
@@ -33,13 +33,13 @@ bool hits(const click_target& t, const mouse_event& e) {
 
 uint16_t mouse_label_key(std::string_view name) {
     if (name == "Esc") {
-        return key_esc;
+        return key_value(key_esc);
     }
     if (name == "Enter") {
-        return key_enter;
+        return key_value(key_enter);
     }
     if (name == "Tab") {
-        return key_tab;
+        return key_value(key_tab);
     }
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
         int n = 0;
@@ -49,11 +49,12 @@ uint16_t mouse_label_key(std::string_view name) {
             }
             n = n * 10 + (c - '0');
         }
+        // F1 to F10 have scan codes in a row, and so have F11 and F12.
         if (n >= 1 && n <= 10) {
-            return static_cast<uint16_t>((0x3A + n) << 8);
+            return static_cast<uint16_t>(key_f1 + ((n - 1) << 8));
         }
         if (n == 11 || n == 12) {
-            return static_cast<uint16_t>((0x85 + n - 11) << 8);
+            return static_cast<uint16_t>(key_f11 + ((n - 11) << 8));
         }
     }
     return 0;
@@ -87,7 +88,7 @@ void mouse_clear_key_line() {
 
 void mouse_box_opened(int esc_row, int first, int last) {
     targets.box_open = true;
-    targets.box_esc = {esc_row, first, last, esc_row != 0 ? key_esc : uint16_t{0}};
+    targets.box_esc = {esc_row, first, last, esc_row != 0 ? key_value(key_esc) : uint16_t{0}};
 }
 
 void mouse_box_closed() {

@@ -1,4 +1,5 @@
 #include "lib/screen/screen.h"
+#include "lib/screen/decimal.h"
 
 #include "platform/machine/video.h"
 
@@ -92,15 +93,7 @@ void scr_put_string(std::string_view text) {
 }
 
 void scr_put_number(uint16_t value) {
-    char digits[5];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value = static_cast<uint16_t>(value / 10);
-    } while (value != 0);
-    while (n > 0) {
-        scr_put_char(static_cast<uint8_t>(digits[--n]));
-    }
+    scr_put_string(decimal(value).view());
 }
 
 void scr_put_field(std::string_view text, int row, int column, int width) {

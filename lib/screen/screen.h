@@ -81,6 +81,7 @@ uint16_t scr_load_word(uint16_t offset);
 
 // The rest of the layer.
 #include "lib/screen/breaks.h"
+#include "lib/screen/decimal.h"
 #include "lib/screen/keyboard.h"
 #include "lib/screen/text_file.h"
 #include "lib/screen/timer.h"

@@ -1,5 +1,6 @@
 #include "lib/screen/text_file.h"
 
+#include "platform/dos/error.h"
 #include "platform/dos/file.h"
 
 #include <span>
@@ -17,7 +18,7 @@ bool bare_name(std::string_view name) {
 // is looked for among the files installed with the programs.
 [[nodiscard]] int open_text_file(const char* name, int& handle) {
     int err = dos_open(name, dos_access::read, dos_mode::text, handle);
-    if (err != 0 && bare_name(name)) {
+    if (err != dos_ok && bare_name(name)) {
         const std::string installed = std::string(KVX_DATADIR) + "/" + name;
         err = dos_open(installed, dos_access::read, dos_mode::text, handle);
     }
@@ -34,7 +35,7 @@ unsigned load_text_file(const char* name, char* buffer, unsigned capacity) {
     // One read of the capacity, as DOS text mode delivers it: CR LF pairs
     // arrive as LF, so a file with CR LF lines gives fewer bytes than it holds.
     std::size_t done = 0;
-    const bool failed = dos_read(handle, std::span<char>(buffer, capacity), done) != 0;
+    const bool failed = dos_read(handle, std::span<char>(buffer, capacity), done) != dos_ok;
     (void)dos_close(handle); // only read: what was read stands whatever the close gives
     return failed ? 0 : static_cast<unsigned>(done);
 }

@@ -1,6 +1,7 @@
 #include "lib/screen/video.h"
 
 #include "lib/screen/breaks.h"
+#include "lib/screen/decimal.h"
 #include "lib/screen/screen.h"
 #include "platform/machine/video.h"
 #include "platform/terminal/terminal.h"
@@ -149,21 +150,11 @@ void con_write(std::string_view text) {
 }
 
 int vid_put_number(int16_t value) {
-    unsigned magnitude =
-        value < 0 ? static_cast<unsigned>(-(value + 1)) + 1u : static_cast<unsigned>(value);
-    if (value < 0) {
-        vid_put_char('-');
+    const decimal_text text = decimal(value);
+    for (char c : text.view()) {
+        vid_put_char(static_cast<uint8_t>(c));
     }
-    char digits[5];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    for (int i = n; i > 0; --i) {
-        vid_put_char(static_cast<uint8_t>(digits[i - 1]));
-    }
-    return n;
+    return static_cast<int>(text.digits());
 }
 
 void vid_take_start_attr() {

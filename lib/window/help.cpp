@@ -10,7 +10,6 @@
 namespace {
 
 constexpr unsigned help_capacity = 2000;
-constexpr int key_code_esc = 0x1B;
 
 } // namespace
 
@@ -34,7 +33,7 @@ void win_help(const HelpRecord* help) {
              'H', help->save_area);
     while (kbd_poll() != 0) {
     }
-    while (ui_read_key() != key_code_esc) {
+    while (ui_read_key() != list_key_code(key_esc)) {
         ui_beep();
     }
     msg_close();

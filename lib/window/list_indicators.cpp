@@ -62,13 +62,13 @@ std::string position_line(const ListRecord& list) {
     std::string line;
     if (mark != std::string_view::npos) {
         line += tmpl.substr(0, mark);
-        line += std::to_string(static_cast<uint16_t>(list.current_item + 1));
+        line += decimal(static_cast<uint16_t>(list.current_item + 1)).view();
         line += tmpl.substr(mark + 1);
     } else {
-        line += std::to_string(static_cast<uint16_t>(list.current_item + 1));
+        line += decimal(static_cast<uint16_t>(list.current_item + 1)).view();
         line += tmpl;
     }
-    line += std::to_string(static_cast<uint16_t>(list.item_count));
+    line += decimal(static_cast<uint16_t>(list.item_count)).view();
     line += std::string(4, border_line);
     return line;
 }

@@ -23,7 +23,8 @@ int list_number_at(const mouse_event& e) {
 }
 
 bool is_function_key(int scan) {
-    return (scan >= 0x3B && scan <= 0x44) || scan == 0x85 || scan == 0x86;
+    return (scan >= key_scan(key_f1) && scan <= key_scan(key_f10)) || scan == key_scan(key_f11) ||
+           scan == key_scan(key_f12);
 }
 
 // The list key code of the list's first leave key that is a function key,

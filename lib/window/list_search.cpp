@@ -1,15 +1,17 @@
 #include "lib/window/state.h"
+
 #include "lib/window/window.h"
+#include "platform/ascii.h"
 
 #include <cstring>
 
 namespace {
 
 uint8_t upper(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 0x20) : c;
+    return static_cast<uint8_t>(ascii_upper(static_cast<char>(c)));
 }
 uint8_t lower(uint8_t c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 0x20) : c;
+    return static_cast<uint8_t>(ascii_lower(static_cast<char>(c)));
 }
 
 uint8_t first_char(const ListRecord& l, int item) {

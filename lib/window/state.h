@@ -23,7 +23,7 @@ struct list_geometry {
 
 inline constexpr int search_capacity = 77;
 
-struct window_engine_state {
+struct engine_fields {
     list_geometry lists[2]; // by list number 1 and 2
     int item_width = 0;     // inner width of a list + 2 (scr_put_field width)
     uint8_t frame_attr = 0;
@@ -57,22 +57,23 @@ struct window_engine_state {
     mouse_event pending_mouse{};
 };
 
-extern window_engine_state engine;
+extern engine_fields engine;
 
-// Scan codes the engine knows.
-inline constexpr int scan_f1 = 0x3B;
-inline constexpr int scan_home = 0x47;
-inline constexpr int scan_up = 0x48;
-inline constexpr int scan_pgup = 0x49;
-inline constexpr int scan_left = 0x4B;
-inline constexpr int scan_right = 0x4D;
-inline constexpr int scan_end = 0x4F;
-inline constexpr int scan_down = 0x50;
-inline constexpr int scan_pgdn = 0x51;
-inline constexpr int scan_ins = 0x52;
-inline constexpr int scan_del = 0x53;
-inline constexpr int scan_ctrl_end = 0x75;
-inline constexpr int scan_ctrl_home = 0x77;
+// Scan codes the engine knows; a list key code of an extended key is minus its
+// scan code.
+inline constexpr int scan_f1 = key_scan(key_f1);
+inline constexpr int scan_home = key_scan(key_home);
+inline constexpr int scan_up = key_scan(key_up);
+inline constexpr int scan_pgup = key_scan(key_pgup);
+inline constexpr int scan_left = key_scan(key_left);
+inline constexpr int scan_right = key_scan(key_right);
+inline constexpr int scan_end = key_scan(key_end);
+inline constexpr int scan_down = key_scan(key_down);
+inline constexpr int scan_pgdn = key_scan(key_pgdn);
+inline constexpr int scan_ins = key_scan(key_ins);
+inline constexpr int scan_del = key_scan(key_del);
+inline constexpr int scan_ctrl_end = key_scan(key_ctrl_end);
+inline constexpr int scan_ctrl_home = key_scan(key_ctrl_home);
 
 // Whether code (1 to 255) is in the NUL-terminated set; a null set is empty
 // and 0 is in no set.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-window_engine_state engine;
+engine_fields engine;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/dos/resolve.h"
 
+#include "platform/ascii.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -23,10 +25,6 @@ namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
 }
 
 search_anchor* anchors = nullptr;
@@ -359,13 +357,6 @@ bool host_is_directory(const std::string& host_path) {
     return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool names_equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
 std::string host_join(const std::string& dir, std::string_view name) {
     std::string joined = dir;
     if (joined.empty() || joined.back() != '/') joined += '/';
@@ -406,9 +397,7 @@ int dos_path_clean(std::string_view path, dos_clean_path& out) {
         return dos_err_path_not_found;
     out.kind = root.kind;
     out.root_name.assign(root.name);
-    if (row.name_in_capitals)
-        for (char& c : out.root_name)
-            c = static_cast<char>(c & ~0x20);
+    if (row.name_in_capitals) out.root_name = ascii_upper_text(out.root_name);
 
     // A path has at most one more component than separators.
     const std::string_view rest = root.rest;

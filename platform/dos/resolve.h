@@ -194,8 +194,5 @@ struct host_resolution {
 // (exists false). The unmapped-drive error is 3.
 [[nodiscard]] int dos_resolve(std::string_view path, host_resolution& out);
 
-// ASCII-only case-insensitive equality, as the file server compares names.
-bool names_equal_nocase(std::string_view a, std::string_view b);
-
 // `dir` joined with `name` by one "/".
 std::string host_join(const std::string& dir, std::string_view name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii.h"
 #include "platform/dos/error.h"
 #include "platform/dos/path.h"
 #include "platform/dos/resolve.h"
@@ -13,10 +14,6 @@ namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-bool is_ascii_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // The drive that a pin holds to the target it had when pinned (path.h).
@@ -110,7 +107,7 @@ dos_root dos_root_of(std::string_view path) {
     if (colon != std::string_view::npos && colon > 0 &&
         std::none_of(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(colon),
                      is_separator)) {
-        const bool letter = colon == 1 && is_ascii_letter(path[0]);
+        const bool letter = colon == 1 && ascii_is_letter(path[0]);
         return {letter ? kind::drive : kind::volume, path.substr(0, colon), path.substr(colon + 1)};
     }
     if (!path.empty() && is_separator(path[0])) return {kind::host_absolute, {}, path};

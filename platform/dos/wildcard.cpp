@@ -1,5 +1,7 @@
 #include "platform/dos/wildcard.h"
 
+#include "platform/ascii.h"
+
 namespace {
 
 struct name_parts {
@@ -14,10 +16,6 @@ name_parts split(std::string_view name) {
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
-}
-
 bool part_matches(std::string_view pattern, std::string_view part) {
     std::size_t at = 0;
     for (char p : pattern) {
@@ -26,7 +24,7 @@ bool part_matches(std::string_view pattern, std::string_view part) {
             if (at < part.size()) ++at;
             continue;
         }
-        if (at >= part.size() || fold(p) != fold(part[at])) return false;
+        if (at >= part.size() || ascii_lower(p) != ascii_lower(part[at])) return false;
         ++at;
     }
     return at == part.size();
@@ -48,10 +46,10 @@ std::uint64_t dos_name_key(std::string_view name) {
         key *= 0x100000001b3u;
     };
     for (char c : parts.base)
-        mix(fold(c));
+        mix(ascii_lower(c));
     mix('\0');
     for (char c : parts.extension)
-        mix(fold(c));
+        mix(ascii_lower(c));
     return key;
 }
 

@@ -4,6 +4,11 @@
 //   1Bh Ctrl-Break: Ctrl-C typed at the terminal (SIGINT)
 //   23h DOS Ctrl-C check, 24h DOS critical error: kept, never called; DOS
 //       calls fail with their error numbers and never ask the user
+// Setting a vector arms the signals that call the handlers (signals.h): a
+// program that never shows a screen (keepdirs on a pipe, menutool) gets its
+// Ctrl-Break and fault handling from the vectors alone, so the arming stays
+// here rather than at the terminal's start, and signals.cpp reads the vectors
+// back.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +21,6 @@ interrupt_handler dos_get_vector(uint8_t number);
 // Installs a handler. Handlers of 1Bh run inside a signal handler and may
 // only set flags.
 void dos_set_vector(uint8_t number, interrupt_handler handler);
-
-// 21h/0Bh: 0FFh when a key is waiting, else 0.
-[[nodiscard]] uint8_t dos_input_status();
 
 // A handler called, on a separate stack, when the program runs out of stack;
 // it must not return. nullptr: a stack overflow crashes.

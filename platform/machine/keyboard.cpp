@@ -62,3 +62,8 @@ bool bios_key_store(uint16_t key) {
     ws.keys.push_back(key);
     return true;
 }
+
+uint8_t dos_input_status() {
+    uint16_t key = 0;
+    return bios_key_status(key) ? 0xFF : 0x00;
+}

@@ -17,6 +17,9 @@ uint16_t bios_key_read_enhanced();
 // buffer).
 [[nodiscard]] bool bios_key_status(uint16_t& key);
 
+// DOS 21h/0Bh: 0FFh when a key is waiting, else 0.
+[[nodiscard]] uint8_t dos_input_status();
+
 // 05h: stores a key at the end of the buffer (15 keys at most); false when it
 // is full.
 [[nodiscard]] bool bios_key_store(uint16_t key);

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos/file.h"
-#include "platform/dos/resolve.h"
 #include "platform/dos/unique_fd.h"
 #include "platform/terminal/cp437.h"
 

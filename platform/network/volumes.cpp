@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/dos/resolve.h"
+#include "platform/ascii.h"
 
 namespace {
 

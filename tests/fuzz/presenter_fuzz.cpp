@@ -5,7 +5,7 @@
 // capabilities; the rest drives the screen changes, a picture
 // every few.
 #include "platform/terminal/test_double.h"
-#include "tests/support/screen_script.h"
+#include "tests/support/screen_changes.h"
 #include "tests/support/vterm_terminal.h"
 
 #include <cstddef>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     caps.terminal = {all, all, true, (data[0] & 16) == 0, true, all, all};
     caps.repeat_utf8 = all && (data[0] & 32) == 0;
     test_double_install({.monochrome = !caps.colour});
-    testing_support::screen_script script(next);
+    testing_support::screen_changes script(next);
     testing_support::presented_screen screen(caps);
     while (at < size) {
         uint8_t step = next();

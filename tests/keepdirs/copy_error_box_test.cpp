@@ -2,6 +2,7 @@
 
 #include "lib/screen/screen.h"
 #include "tests/keepdirs/keepdirs_fixture.h"
+#include "tests/support/input_script.h"
 
 #include <gmock/gmock.h>
 
@@ -12,12 +13,9 @@ using KeepdirsCopyErrorBox = keepdirs_tree;
 using ::testing::HasSubstr;
 
 TEST_F(KeepdirsCopyErrorBox, AddOnMissingStartDirectoryWaitsForEsc) {
-    test_double_push_keys({0x0078 /* x */, 0x3B00 /* F1 */, 0x1C0D /* Enter */});
+    test_double_push_keys({'x', key_f1, key_enter});
     std::string box;
-    test_double_on_key_wait([&] {
-        box = test_double_text();
-        test_double_push_key(0x011B);
-    });
+    const auto answers = answer_each_wait(key_esc, [&] { box = test_double_text(); });
 
     EXPECT_EQ(run({"/A", "/D=TV:missing"}), 1);
 

@@ -87,7 +87,7 @@ TEST_F(KeepdirsPlainOutput, CtrlBreakEndsTheWalk) {
         {
             brk_install();
             test_double_press_break();
-            test_double_push_key(0x1C0D);
+            test_double_push_key(key_enter);
             testing::internal::CaptureStdout();
             run({"/A", "/D=TV:tree"}, output_form::plain);
             std::_Exit(0);

@@ -269,7 +269,7 @@ TEST_F(KeepdirsFaults, DirectoryRemovedDuringTheWalkIsNoSearchError) {
             for (const char* leaf : {"a", "b", "c"})
                 fs::remove_all(tmp.path() / "tree" / leaf);
         });
-        test_double_push_key(0x011B); // Esc closes the copy error box
+        test_double_push_key(key_esc); // Esc closes the copy error box
 
         EXPECT_EQ(run({r.op, "/D=TV:tree"}), r.status);
         EXPECT_TRUE(removed);

@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 using KeepdirsTree = keepdirs_tree;
 
-constexpr std::uint16_t key_esc = 0x011B;
-
 // What the walk must do, told from the host's view: it enters every plain
 // subdirectory whose name does not begin with "." (not a link), and a
 // directory it walks without such a subdirectory and without a file that

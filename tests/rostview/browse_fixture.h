@@ -120,21 +120,16 @@ class browse_screens : public class_tree {
     // Keys typed one at a time as the program waits for them; each screen
     // is kept in seen_screens and the words of the box on it (notice, help
     // or error style; empty without a box) in seen_boxes.
-    void type_keys(std::vector<uint16_t> keys) {
-        pending_keys = std::move(keys);
-        test_double_on_key_wait([this] {
+    void type_keys(const std::vector<uint16_t>& keys) {
+        script.emplace(typed(keys), [this] {
             seen_screens.push_back(test_double_text());
             seen_boxes.push_back(box_words());
-            if (!pending_keys.empty()) {
-                test_double_push_key(pending_keys.front());
-                pending_keys.erase(pending_keys.begin());
-            }
         });
     }
 
     // Runs browse_classes over the loaded catalogue with the keys typed.
-    void browse(std::vector<uint16_t> keys) {
-        type_keys(std::move(keys));
+    void browse(const std::vector<uint16_t>& keys) {
+        type_keys(keys);
         browse_classes(catalogue.class_count, "T1");
     }
 

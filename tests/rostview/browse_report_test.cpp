@@ -5,6 +5,7 @@
 #include "lib/screen/keyboard.h"
 #include "platform/dos/system.h"
 #include "rostview/members.h"
+#include "tests/support/text_split.h"
 
 #include <gmock/gmock.h>
 
@@ -13,19 +14,10 @@ namespace {
 using rostview_testing::browse_screens;
 using rostview_testing::program_line;
 using rostview_testing::student_record;
+using testing_support::split;
 
 std::string blanks(std::size_t n) {
     return std::string(n, ' ');
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
-         start = at + separator.size())
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
 }
 
 class BrowseReports : public browse_screens {

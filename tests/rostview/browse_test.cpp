@@ -3,6 +3,7 @@
 #include "tests/rostview/box_reader.h"
 
 #include "lib/screen/keyboard.h"
+#include "rostview/browse.h"
 #include "rostview/members.h"
 
 #include <gmock/gmock.h>
@@ -62,6 +63,42 @@ class BrowseScreens : public browse_screens {
         ASSERT_EQ(load_classes("T1"), 2);
     }
 };
+
+// The key lines and leave sets that the screens derive from their key tables
+// are the ones the class browser documents for its lists.
+TEST(BrowseKeys, TheKeyTablesGiveTheDocumentedLinesAndSets) {
+    struct screen_case {
+        const char* name;
+        fixed_text<80> line;
+        key_set leave_chars, leave_scans;
+        std::string_view documented_line, documented_chars, documented_scans;
+    };
+    const screen_case cases[] = {
+        {"class screen", key_line_of(class_screen_keys), leave_chars_of(class_screen_keys),
+         leave_scans_of(class_screen_keys),
+         "[F1]=Help  [F3]=Print  [F10]=Investigate Highlighted  [Esc]=Exit", "\x1B", "D="},
+        {"members screen", key_line_of(members_screen_keys), leave_chars_of(members_screen_keys),
+         leave_scans_of(members_screen_keys), "[F1]=Help  [F3]=Print/Save  [Esc]=Exit", "\x1B",
+         "="},
+    };
+    for (const screen_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.line.view(), c.documented_line);
+        EXPECT_EQ(c.leave_chars.view(), c.documented_chars);
+        EXPECT_EQ(c.leave_scans.view(), c.documented_scans);
+    }
+}
+
+// Every key that ends a list of a browse screen has its own action: none
+// falls through to another key's.
+TEST(BrowseKeys, EveryLeaveKeyHasItsAction) {
+    for (const auto& entry : class_screen_keys) {
+        SCOPED_TRACE(entry.label);
+        EXPECT_EQ(action_of(class_screen_keys, static_cast<int16_t>(key_value(entry.key))),
+                  entry.action);
+    }
+    EXPECT_EQ(action_of(class_screen_keys, static_cast<int16_t>(key_value(key_f2))), std::nullopt);
+}
 
 TEST_F(BrowseScreens, ClassScreenRows) {
     two_classes();
@@ -132,15 +169,10 @@ TEST_F(BrowseScreens, MembersScreenRowsAfterF10) {
 // each key wait: 07h where the highlight bar stands.
 class ListHighlights : public BrowseScreens {
   protected:
-    void type_keys_noting_highlights(std::vector<uint16_t> keys) {
-        pending_keys = std::move(keys);
-        test_double_on_key_wait([this] {
+    void type_keys_noting_highlights(const std::vector<uint16_t>& keys) {
+        script.emplace(typed(keys), [this] {
             highlights.emplace_back(test_double_attr(4, 3), test_double_attr(4, 42));
             second_row.push_back(test_double_attr(5, 3));
-            if (!pending_keys.empty()) {
-                test_double_push_key(pending_keys.front());
-                pending_keys.erase(pending_keys.begin());
-            }
         });
     }
     using attrs = std::pair<uint8_t, uint8_t>;

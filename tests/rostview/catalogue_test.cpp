@@ -244,7 +244,7 @@ void load_with_boxes_on_stderr(const char* user_id) {
         const auto box = rostview_testing::find_box(0x4F);
         std::fprintf(stderr, "[error box]\n%s\n",
                      box ? rostview_testing::box_text(*box).c_str() : "none");
-        test_double_push_key(0x1C0D);
+        test_double_push_key(key_enter);
     });
     load_classes(user_id);
 }

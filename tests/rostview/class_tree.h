@@ -7,11 +7,13 @@
 #include "rostview/catalogue.h"
 #include "rostview/members.h"
 #include "rostview/workarea.h"
+#include "tests/support/input_script.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ class class_tree : public ::testing::Test {
     void TearDown() override {
         release_classes();
         release_members();
-        test_double_on_key_wait({});
+        script.reset();
     }
 
     // Writes a file below the volume's directory, byte for byte.
@@ -37,20 +39,13 @@ class class_tree : public ::testing::Test {
 
     // Every screen shown while a key is awaited, in order; `keys` are
     // pushed one at a time as the waits come.
-    void answer_key_waits(std::vector<uint16_t> keys) {
-        pending_keys = std::move(keys);
-        test_double_on_key_wait([this] {
-            seen_screens.push_back(test_double_text());
-            if (!pending_keys.empty()) {
-                test_double_push_key(pending_keys.front());
-                pending_keys.erase(pending_keys.begin());
-            }
-        });
+    void answer_key_waits(const std::vector<uint16_t>& keys) {
+        script.emplace(typed(keys), [this] { seen_screens.push_back(test_double_text()); });
     }
 
     testing_support::temp_dir sys;
     testing_support::scoped_env volumes{"NW_VOLUMES", "SYS=" + sys.str()};
-    std::vector<uint16_t> pending_keys;
+    std::optional<input_script> script; // the keys of the test while it runs
     std::vector<std::string> seen_screens;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/terminal/test_double.h"
 #include "rostview/workarea.h"
 #include "tests/rostview/box_reader.h"
+#include "tests/support/input_script.h"
 
 #include <gmock/gmock.h>
 
@@ -70,20 +71,22 @@ class FileErrorBox : public ::testing::Test {
         before = test_double_screen();
         vid_show_cursor();
     }
-    void TearDown() override { test_double_on_key_wait({}); }
+    void TearDown() override { answers.reset(); }
 
     // Records the box shown while the key is awaited, then presses `key`.
     void record_box_then_press(uint16_t key, uint8_t attribute = 0x4F) {
-        test_double_on_key_wait([this, key, attribute] {
+        answers.reset(); // the script before goes first: one script at a time
+        answers = answer_each_wait(key, [this, attribute] {
             box = find_box(attribute);
             if (box) {
                 whole_box_in_style = filled_with(*box, attribute);
                 text = box_text(*box);
             }
             cursor_hidden = test_double_cursor().hidden;
-            test_double_push_key(key);
         });
     }
+
+    std::unique_ptr<input_script> answers;
 
     std::vector<std::string> before;
     std::optional<box_rect> box;
@@ -97,7 +100,7 @@ TEST_F(FileErrorBox, ShowFileErrorShowsTheBoxUntilAnyKeyAndPutsTheScreenBack) {
         uint16_t key;
         int code;
     };
-    for (const auto& c : {key_case{'x', 2}, key_case{0x1C0D, 19}, key_case{key_f1, 3}}) {
+    for (const auto& c : {key_case{'x', 2}, key_case{key_enter, 19}, key_case{key_f1, 3}}) {
         SCOPED_TRACE(c.key);
         record_box_then_press(c.key);
         EXPECT_EQ(show_file_error(c.code, sample_path), c.code);

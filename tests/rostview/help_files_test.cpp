@@ -34,10 +34,7 @@ TEST(HelpFiles, ParseCleanlyAndShowWholeInTheHelpBox) {
         SCOPED_TRACE(c.name);
         test_double_install();
         int key_waits = 0;
-        test_double_on_key_wait([&] {
-            ++key_waits;
-            test_double_push_key(' ');
-        });
+        const auto answers = answer_each_wait(' ', [&] { ++key_waits; });
         const std::string path = (source_dir() / "rostview/help" / c.name).string();
         std::array<char, 2000> text{};
         const unsigned length = load_text_file(path.c_str(), text.data(), text.size());
@@ -58,7 +55,6 @@ TEST(HelpFiles, ParseCleanlyAndShowWholeInTheHelpBox) {
         EXPECT_THAT(words, ::testing::HasSubstr(c.last_words));
         EXPECT_THAT(words, ::testing::EndsWith("[Esc] = Continue"));
         msg_close();
-        test_double_on_key_wait({});
     }
 }
 

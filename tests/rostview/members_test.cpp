@@ -1,5 +1,6 @@
 #include "tests/rostview/class_tree.h"
 
+#include "lib/screen/keys.h"
 #include "tests/rostview/box_reader.h"
 #include "tests/support/fault_fs.h"
 
@@ -207,10 +208,9 @@ TEST_F(LoadMembers, ReleaseEmptiesAllFiveTables) {
 TEST_F(LoadMembers, MissingMenuFileShowsNotFoundAndGivesNoPrograms) {
     make_class(student_record("Ann", "ANN"), std::nullopt);
     std::vector<std::string> boxes;
-    test_double_on_key_wait([&] {
+    const auto answers = answer_each_wait('m', [&] {
         const auto box = rostview_testing::find_box(0x4F);
         boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
-        test_double_push_key('m');
     });
     load_students("T1", 0);
     EXPECT_TRUE(boxes.empty());
@@ -229,7 +229,7 @@ void boxes_on_stderr() {
         const auto box = rostview_testing::find_box(0x4F);
         std::fprintf(stderr, "[error box]\n%s\n",
                      box ? rostview_testing::box_text(*box).c_str() : "none");
-        test_double_push_key(0x1C0D);
+        test_double_push_key(key_enter);
     });
 }
 
@@ -268,10 +268,7 @@ TEST_F(LoadMembers, MenuOrUserFileThatIsADeviceOrFifoIsRefused) {
                 ::testing::ExitedWithCode(8), "\\[error box\\]\nNo room in the");
         } else {
             bool box_shown = false;
-            test_double_on_key_wait([&] {
-                box_shown = true;
-                test_double_push_key(0x1C0D);
-            });
+            const auto answers = answer_each_wait(key_enter, [&] { box_shown = true; });
             load_students("T1", 0);
             EXPECT_FALSE(box_shown);
             EXPECT_EQ(members.student_count, 0);
@@ -297,10 +294,9 @@ TEST_F(LoadMembersOnAFailingServer, TheMenuFilesBoxTellsTheServersError) {
     server_tmp.write("backing/Classes/T1/Kvx1/s.mnu", " !A^^%V%G^:A\r\n");
     ASSERT_EQ(load_classes("T1"), 1);
     std::vector<std::string> boxes;
-    test_double_on_key_wait([&] {
+    const auto answers = answer_each_wait(key_enter, [&] {
         const auto box = rostview_testing::find_box(0x4F);
         boxes.push_back(box ? rostview_testing::box_text(*box) : "no error box");
-        test_double_push_key(0x1C0D);
     });
     for (int not_answering : {ENOTCONN, ETIMEDOUT, EHOSTDOWN}) {
         SCOPED_TRACE(not_answering);

@@ -18,14 +18,22 @@ using ::testing::HasSubstr;
 const std::string print_shown = "[ Print the Report ]";
 const std::string save_shown = "[  Save to a File  ]";
 
+// The dialog's key line and the keys that end its fields, as its table gives
+// them, are the ones the dialog documents.
+TEST(PrintSaveKeys, TheKeyTableGivesTheDocumentedLineAndExitKeys) {
+    EXPECT_EQ(key_line_of(print_save_keys).view(), "[F1]=Help  [F10]=Continue  [Esc]=Exit");
+    EXPECT_EQ(leave_chars_of(print_save_keys).view(), "\x1B");
+    EXPECT_EQ(leave_scans_of(print_save_keys).view(), "\x44");
+}
+
 class PrintSaveDialog : public report_session {
   protected:
     void run(char mode, std::vector<uint16_t> keys) {
-        type_keys(std::move(keys));
+        type_keys(keys);
         EXPECT_EQ(report_options(report.rows, report.count(), *report.layout, "ROSTVPRT.HLP",
                                  "ROSTVSAV.HLP", mode),
                   0);
-        EXPECT_TRUE(pending.empty()) << pending.size() << " keys left";
+        EXPECT_EQ(script->inputs_left(), 0u) << " keys left";
     }
     // Text at a key wait from (row, column), 1-based.
     std::string at(std::size_t wait, int row, int column, int width) const {

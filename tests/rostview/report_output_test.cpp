@@ -1,6 +1,7 @@
 #include "rostview/report_output.h"
 
 #include "platform/dos/system.h"
+#include "rostview/report_options.h"
 #include "tests/rostview/report_session.h"
 #include "tests/support/pty_port.h"
 
@@ -270,8 +271,8 @@ class ReportSave : public report_session {
   protected:
     void save(std::string name, const sample_report& report) {
         file_name = std::move(name);
-        report_save(file_name, report.rows, *report.layout, report.count(), "ROSTVPRT.HLP",
-                    "ROSTVSAV.HLP");
+        save_report_until_esc(file_name, report.rows, *report.layout, report.count(),
+                              "ROSTVPRT.HLP", "ROSTVSAV.HLP");
     }
     // The file-name field as shown at a key wait.
     std::string name_field(std::size_t wait) const {

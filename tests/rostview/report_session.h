@@ -11,13 +11,16 @@
 #include "rostview/workarea.h"
 #include "tests/rostview/box_reader.h"
 #include "tests/support/env_settings.h"
+#include "tests/support/input_script.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_split.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,17 +49,7 @@ struct sample_report {
     int count() const { return static_cast<int>(rows.size()); }
 };
 
-// Splits text at each occurrence of the separator (a trailing empty part is
-// kept).
-inline std::vector<std::string> split(const std::string& text, const std::string& separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;
-         start = at + separator.size())
-        parts.push_back(text.substr(start, at - start));
-    parts.push_back(text.substr(start));
-    return parts;
-}
+using testing_support::split;
 
 // The words of a box's text on one line, each run of line breaks one blank.
 inline std::string flat(const std::string& text) {
@@ -85,7 +78,7 @@ class report_session : public ::testing::Test {
         start_ticks = test_double_ticks();
     }
     void TearDown() override {
-        test_double_on_key_wait({});
+        script.reset();
         printer_end_job();
         std::filesystem::current_path(old_cwd);
         work_area_release();
@@ -96,23 +89,19 @@ class report_session : public ::testing::Test {
 
     // The keys are typed one at a time whenever a key is awaited; the screen
     // at each wait, and the text of the box of each style on it, are kept.
-    void type_keys(std::vector<uint16_t> keys) {
-        pending = std::move(keys);
-        test_double_on_key_wait([this] {
-            std::vector<uint8_t> attributes;
-            for (int row = 1; row <= 25; ++row)
-                for (int column = 1; column <= 80; ++column)
-                    attributes.push_back(test_double_attr(row, column));
-            waits.push_back({test_double_screen(), std::move(attributes), box_of(0x4F),
-                             box_of(0x20), box_of(0x30), test_double_ticks() - start_ticks});
-            if (pending.empty()) {
-                ADD_FAILURE() << "a key was awaited after the last scripted key";
-                test_double_push_key(key_esc);
-                return;
-            }
-            test_double_push_key(pending.front());
-            pending.erase(pending.begin());
-        });
+    // A wait after the last key fails the test and gets an Esc.
+    void type_keys(const std::vector<uint16_t>& keys) {
+        script.emplace(
+            typed(keys),
+            [this] {
+                std::vector<uint8_t> attributes;
+                for (int row = 1; row <= 25; ++row)
+                    for (int column = 1; column <= 80; ++column)
+                        attributes.push_back(test_double_attr(row, column));
+                waits.push_back({test_double_screen(), std::move(attributes), box_of(0x4F),
+                                 box_of(0x20), box_of(0x30), test_double_ticks() - start_ticks});
+            },
+            after_last_input::fail_and_escape);
     }
 
     static std::string box_of(uint8_t attribute) {
@@ -137,7 +126,7 @@ class report_session : public ::testing::Test {
     testing_support::temp_dir dir;
     testing_support::env_settings env;
     std::filesystem::path old_cwd;
-    std::vector<uint16_t> pending;
+    std::optional<input_script> script; // the keys of the test while it runs
     std::vector<key_wait> waits;
     uint32_t start_ticks = 0;
 };

@@ -1,5 +1,6 @@
 #include "rostview/workarea.h"
 
+#include "lib/screen/keys.h"
 #include "platform/terminal/test_double.h"
 #include "tests/rostview/box_reader.h"
 
@@ -36,7 +37,7 @@ TEST(OutOfMemoryStop, ShowsItsNoticeAndEndsWithThreeAfterAnyKey) {
     const char* shown =
         "\\[notice\\]\nNot enough\nmemory to run\nprogram\\.\n\n\\[Esc\\]=Continue\n";
     ASSERT_TRUE(work_area_obtain());
-    for (uint16_t key : {uint16_t{'z'}, uint16_t{0x011B}, uint16_t{0x4400}}) {
+    for (uint16_t key : {uint16_t{'z'}, key_esc, key_f10}) {
         SCOPED_TRACE(key);
         EXPECT_EXIT(stop_with_notice_on_stderr(key), ::testing::ExitedWithCode(3), shown);
     }

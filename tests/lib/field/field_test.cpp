@@ -5,8 +5,7 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/input_script.h"
-#include "tests/lib/screen_script.h"
+#include "tests/support/input_script.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +91,7 @@ class FieldEditor : public ::testing::Test {
     // Runs the form from `first` with the keys; the last key must end it.
     uint16_t run(input_field* first, std::vector<uint16_t> keys, int start_field = 1) {
         script.reset();
-        script = std::make_unique<key_script>(std::move(keys));
+        script = std::make_unique<input_script>(typed(keys));
         form_first = first;
         field_number = start_field;
         return form_edit(form_first, field_number, "\x1B", "\x44", '[', ']', left_more, right_more,
@@ -111,7 +110,7 @@ class FieldEditor : public ::testing::Test {
     }
 
     std::vector<uint8_t> save_area = std::vector<uint8_t>(5120);
-    std::unique_ptr<key_script> script;
+    std::unique_ptr<input_script> script;
     std::unique_ptr<input_script> inputs_run;
     input_field* form_first = nullptr;
     int field_number = 0;
@@ -144,60 +143,60 @@ TEST_F(FieldEditor, TextFieldKeys) {
     const std::string l = std::string(1, left_more);
     // clang-format off
     const std::vector<edit_case> cases = {
-        {"10/10 full: End goes onto the right indicator", 10, 10, "ABCDEFGHIJ", {bios::end},
+        {"10/10 full: End goes onto the right indicator", 10, 10, "ABCDEFGHIJ", {key_end},
          "ABCDEFGHIJ", "[ABCDEFGHIJ]", 40, 0},
-        {"10/10 full: typing on the indicator does nothing", 10, 10, "ABCDEFGHIJ", {bios::end, 'X'},
+        {"10/10 full: typing on the indicator does nothing", 10, 10, "ABCDEFGHIJ", {key_end, 'X'},
          "ABCDEFGHIJ", "[ABCDEFGHIJ]", 40, 0},
         {"10/10 full: Backspace there deletes the tenth", 10, 10, "ABCDEFGHIJ",
-         {bios::end, 'X', bios::backspace}, "ABCDEFGHI", "[ABCDEFGHI ]", 39, 0},
+         {key_end, 'X', key_backspace}, "ABCDEFGHI", "[ABCDEFGHI ]", 39, 0},
         {"10/20 empty shows right-more", 10, 20, "", {}, "", "[          " + r, 30, 0},
         {"10/20: the tenth character scrolls", 10, 20, "", typed("ABCDEFGHIJ"), "ABCDEFGHIJ",
          l + "BCDEFGHIJ " + r, 39, 0},
         {"10/20: Home brings back the bracket", 10, 20, "",
-         typed("ABCDEFGHIJ") + std::vector<uint16_t>{bios::home}, "ABCDEFGHIJ", "[ABCDEFGHIJ" + r,
+         typed("ABCDEFGHIJ") + std::vector<uint16_t>{key_home}, "ABCDEFGHIJ", "[ABCDEFGHIJ" + r,
          30, 0},
-        {"10/20 holding 10: End scrolls to 2..11", 10, 20, "ABCDEFGHIJ", {bios::end}, "ABCDEFGHIJ",
+        {"10/20 holding 10: End scrolls to 2..11", 10, 20, "ABCDEFGHIJ", {key_end}, "ABCDEFGHIJ",
          l + "BCDEFGHIJ " + r, 39, 0},
         {"10/20 filled to 20: the last one moves onto the bracket", 10, 20, "",
          typed("ABCDEFGHIJKLMNOPQRSTU"), "ABCDEFGHIJKLMNOPQRST", l + "KLMNOPQRST]", 40, 0},
         {"overwrite the last character, End, type", 10, 20, "ABC",
-         {bios::right, bios::right, 'Z', bios::end, 'Q'}, "ABZQ", "[ABZQ      " + r, 34, 0},
-        {"insert into a full buffer loses the last", 10, 10, "ABCDEFGHIJ", {bios::ins, 'X'},
+         {key_right, key_right, 'Z', key_end, 'Q'}, "ABZQ", "[ABZQ      " + r, 34, 0},
+        {"insert into a full buffer loses the last", 10, 10, "ABCDEFGHIJ", {key_ins, 'X'},
          "XABCDEFGHI", "[XABCDEFGHI]", 31, 0},
-        {"insert on the last cell scrolls", 10, 20, "ABCDEFGHI", {bios::end, bios::ins, 'X'},
+        {"insert on the last cell scrolls", 10, 20, "ABCDEFGHI", {key_end, key_ins, 'X'},
          "ABCDEFGHIX", l + "BCDEFGHIX " + r, 39, 0},
-        {"insert in the middle", 10, 20, "ABCD", {bios::right, bios::ins, 'X'}, "AXBCD",
+        {"insert in the middle", 10, 20, "ABCD", {key_right, key_ins, 'X'}, "AXBCD",
          "[AXBCD     " + r, 32, 0},
         {"overwrite from the start", 10, 10, "ABCDEFGHIJ", {'Z'}, "ZBCDEFGHIJ", "[ZBCDEFGHIJ]", 31,
          0},
-        {"Del at the end does nothing", 10, 20, "ABC", {bios::end, bios::del}, "ABC",
+        {"Del at the end does nothing", 10, 20, "ABC", {key_end, key_del}, "ABC",
          "[ABC       " + r, 33, 0},
-        {"Del in the middle", 10, 20, "ABCDEF", {bios::right, bios::right, bios::del}, "ABDEF",
+        {"Del in the middle", 10, 20, "ABCDEF", {key_right, key_right, key_del}, "ABDEF",
          "[ABDEF     " + r, 32, 0},
-        {"Backspace at position 1 beeps", 10, 20, "ABC", {bios::backspace}, "ABC",
+        {"Backspace at position 1 beeps", 10, 20, "ABC", {key_backspace}, "ABC",
          "[ABC       " + r, 30, 1},
-        {"Backspace after the text", 10, 20, "ABC", {bios::end, bios::backspace}, "AB",
+        {"Backspace after the text", 10, 20, "ABC", {key_end, key_backspace}, "AB",
          "[AB        " + r, 32, 0},
-        {"Right at the end without blanks beeps", 10, 20, "ABC", {bios::end, bios::right}, "ABC",
+        {"Right at the end without blanks beeps", 10, 20, "ABC", {key_end, key_right}, "ABC",
          "[ABC       " + r, 33, 1},
-        {"Right at the end with blanks extends", 10, 20, "ABC", {bios::end, bios::right, 'x'},
+        {"Right at the end with blanks extends", 10, 20, "ABC", {key_end, key_right, 'x'},
          "ABC x", "[ABC x     " + r, 35, 0, true},
         {"a blank outside the allowed set beeps", 10, 20, "AB", {' '}, "AB", "[AB        " + r, 30,
          1},
-        {"Left at position 1 does nothing", 10, 20, "AB", {bios::left}, "AB", "[AB        " + r, 30,
+        {"Left at position 1 does nothing", 10, 20, "AB", {key_left}, "AB", "[AB        " + r, 30,
          0},
         {"Left scrolls back from a scrolled view", 10, 20, "ABCDEFGHIJKLMNO",
-         std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(10, bios::left),
+         std::vector<uint16_t>{key_end} + std::vector<uint16_t>(10, key_left),
          "ABCDEFGHIJKLMNO", l + "FGHIJKLMNO" + r, 30, 0},
         {"Backspace on the first cell of a scrolled view", 10, 20, "ABCDEFGHIJKLMNO",
-         std::vector<uint16_t>{bios::end} + std::vector<uint16_t>(9, bios::left) +
-             std::vector<uint16_t>{bios::backspace},
+         std::vector<uint16_t>{key_end} + std::vector<uint16_t>(9, key_left) +
+             std::vector<uint16_t>{key_backspace},
          "ABCDEGHIJKLMNO", l + "GHIJKLMNO " + r, 30, 0},
-        {"Home on a scrolled view", 10, 20, "ABCDEFGHIJKLMNO", {bios::end, bios::home},
+        {"Home on a scrolled view", 10, 20, "ABCDEFGHIJKLMNO", {key_end, key_home},
          "ABCDEFGHIJKLMNO", "[ABCDEFGHIJ" + r, 30, 0},
         {"a key with scan code 85h is refused", 10, 20, "AB", {0x8500, 0x8600}, "AB",
          "[AB        " + r, 30, 2},
-        {"other extended keys beep", 10, 20, "AB", {bios::pgdn, bios::f3}, "AB", "[AB        " + r,
+        {"other extended keys beep", 10, 20, "AB", {key_pgdn, key_f3}, "AB", "[AB        " + r,
          30, 2},
     };
     // clang-format on
@@ -206,7 +205,7 @@ TEST_F(FieldEditor, TextFieldKeys) {
         SetUp();
         text_field f(field_row, c.width, c.capacity, c.initial,
                      c.blank_allowed ? allowed_with_blank : allowed);
-        EXPECT_EQ(run(&f.field, c.keys + std::vector<uint16_t>{bios::esc}), 0x1B);
+        EXPECT_EQ(run(&f.field, c.keys + std::vector<uint16_t>{key_esc}), 0x1B);
         EXPECT_EQ(f.text(), c.text);
         EXPECT_EQ(script->before_last().text(field_row, field_column - 1, c.width + 2), c.view);
         EXPECT_EQ(script->before_last().cursor.column, c.cursor_column);
@@ -220,7 +219,7 @@ TEST_F(FieldEditor, TextFieldKeys) {
 
 TEST_F(FieldEditor, F10EndsTheFormWithItsKeyValue) {
     text_field f(field_row, 38, 38, "H:");
-    EXPECT_EQ(run(&f.field, typed("x.txt") + std::vector<uint16_t>{bios::f10}), 0x4400);
+    EXPECT_EQ(run(&f.field, typed("x.txt") + std::vector<uint16_t>{key_f10}), 0x4400);
     EXPECT_EQ(f.text(), "x.txt");
     EXPECT_EQ(field_number, 1);
 }
@@ -235,13 +234,13 @@ TEST_F(FieldEditor, ChoiceRingOfTwo) {
     // clang-format off
     const std::vector<choice_case> cases = {
         {"nothing", {}, false, 0},
-        {"Right", {bios::right}, true, 0},
-        {"Right twice", {bios::right, bios::right}, false, 0},
-        {"Left", {bios::left}, true, 0},
+        {"Right", {key_right}, true, 0},
+        {"Right twice", {key_right, key_right}, false, 0},
+        {"Left", {key_left}, true, 0},
         {"letters and editing keys beep",
-         {'a', bios::home, bios::end, bios::ins, bios::del, bios::backspace}, false, 6},
+         {'a', key_home, key_end, key_ins, key_del, key_backspace}, false, 6},
         {"Tab stays in the only field",
-         {bios::right, bios::tab, bios::enter, bios::down, bios::shift_tab}, true, 0},
+         {key_right, key_tab, key_enter, key_down, key_shift_tab}, true, 0},
     };
     // clang-format on
     for (const choice_case& c : cases) {
@@ -251,7 +250,7 @@ TEST_F(FieldEditor, ChoiceRingOfTwo) {
         input_field& print = ring.print;
         input_field& save = ring.save;
         print.help_file = save.help_file = "";
-        EXPECT_EQ(run(&print, c.keys + std::vector<uint16_t>{bios::f10}), 0x4400);
+        EXPECT_EQ(run(&print, c.keys + std::vector<uint16_t>{key_f10}), 0x4400);
         input_field* expected = c.save_chosen ? &save : &print;
         EXPECT_EQ(form_first, expected);
         EXPECT_EQ(script->before_last().text(13, 29, 20), "[" + std::string(expected->text) + "]");
@@ -265,7 +264,7 @@ TEST_F(FieldEditor, ChoiceRingOfTwo) {
 TEST_F(FieldEditor, RefusedCharactersAfterFFhNeverEndTheField) {
     const std::string chars = allowed + "\xFF\t\b";
     text_field f(field_row, 10, 20, "", chars);
-    run(&f.field, {'A', bios::tab, 'B', bios::backspace, 'C', bios::esc});
+    run(&f.field, {'A', key_tab, 'B', key_backspace, 'C', key_esc});
     EXPECT_EQ(f.text(), "AC");
     EXPECT_EQ(tones_sounded(), 1u);
 }
@@ -279,7 +278,7 @@ TEST_F(FieldEditor, AChoiceTakesItsPlaceInTheChain) {
     name.field.prev_field = &print;
 
     // Save chosen, on to the name, back to the choice (now Save), Print chosen.
-    run(&print, {bios::right, bios::tab, 'x', bios::shift_tab, bios::right, bios::left, bios::f10});
+    run(&print, {key_right, key_tab, 'x', key_shift_tab, key_right, key_left, key_f10});
     EXPECT_EQ(form_first, &save);
     EXPECT_EQ(field_number, 1);
     EXPECT_EQ(name.field.prev_field, &save);
@@ -297,13 +296,13 @@ struct move_case {
 
 TEST_F(FieldEditor, MovingThroughAFormWraps) {
     const std::vector<move_case> cases = {
-        {"Tab from the last goes to the first", 3, {bios::tab}, 1},
-        {"Shift-Tab from the first goes to the last", 1, {bios::shift_tab}, 3},
-        {"Up from the first goes to the last", 1, {bios::up}, 3},
-        {"Enter and Down go on", 1, {bios::enter, bios::down}, 3},
-        {"Tab three times comes round", 1, {bios::tab, bios::tab, bios::tab}, 1},
+        {"Tab from the last goes to the first", 3, {key_tab}, 1},
+        {"Shift-Tab from the first goes to the last", 1, {key_shift_tab}, 3},
+        {"Up from the first goes to the last", 1, {key_up}, 3},
+        {"Enter and Down go on", 1, {key_enter, key_down}, 3},
+        {"Tab three times comes round", 1, {key_tab, key_tab, key_tab}, 1},
         {"a field number past the end starts in 1", 7, {}, 1},
-        {"Up goes back", 2, {bios::up}, 1},
+        {"Up goes back", 2, {key_up}, 1},
     };
     for (const move_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +314,7 @@ TEST_F(FieldEditor, MovingThroughAFormWraps) {
         b.field.prev_field = &a.field;
         b.field.next_field = &d.field;
         d.field.prev_field = &b.field;
-        run(&a.field, c.keys + std::vector<uint16_t>{'x', bios::esc}, c.start);
+        run(&a.field, c.keys + std::vector<uint16_t>{'x', key_esc}, c.start);
         EXPECT_EQ(field_number, c.ends_in);
         const text_field* fields[] = {&a, &b, &d};
         for (int k = 1; k <= 3; ++k) {
@@ -340,7 +339,7 @@ TEST_F(FieldEditor, TheEleventhFieldIsNeitherDrawnNorReachable) {
             fields[k - 1]->field.next_field = &fields[k]->field;
         }
     }
-    run(&fields[0]->field, {bios::shift_tab, 'x', bios::tab, bios::esc});
+    run(&fields[0]->field, {key_shift_tab, 'x', key_tab, key_esc});
     EXPECT_EQ(fields[9]->text(), "x10");
     EXPECT_EQ(field_number, 1);
     EXPECT_EQ(test_double_text_at(20, field_column - 1, 7), "[x10  ]");
@@ -371,7 +370,7 @@ TEST_F(FieldEditor, F1ShowsTheHelpFileOrTheFallbackInAnErrorBox) {
         text_field f(field_row, 10, 20, "");
         f.field.help_file = c.file->c_str();
         const std::string before = test_double_text();
-        run(&f.field, {'A', bios::f1, 'q', bios::esc, 'B', bios::esc});
+        run(&f.field, {'A', key_f1, 'q', key_esc, 'B', key_esc});
         const screen_shot& box = script->shots.at(2);
         const std::string screen = [&box] {
             std::string all;
@@ -395,7 +394,7 @@ TEST_F(FieldEditor, F1ShowsTheHelpFileOrTheFallbackInAnErrorBox) {
 
 TEST_F(FieldEditor, F1WithoutASaveAreaOnlyBeeps) {
     text_field f(field_row, 10, 20, "");
-    script = std::make_unique<key_script>(std::vector<uint16_t>{bios::f1, bios::esc});
+    script = std::make_unique<input_script>(std::vector<script_input>{key_f1, key_esc});
     input_field* first = &f.field;
     int number = 1;
     form_edit(first, number, "\x1B", "\x44", '[', ']', left_more, right_more, '$', "MISSING.HLP",
@@ -418,7 +417,7 @@ TEST_F(FieldEditor, InsSwitchesTheCursorShape) {
         reset(c.monochrome);
         const test_double_cursor_state entry = test_double_cursor();
         text_field f(field_row, 10, 20, "AB");
-        run(&f.field, {bios::ins, bios::ins, bios::esc});
+        run(&f.field, {key_ins, key_ins, key_esc});
         const std::vector<screen_shot>& s = script->shots;
         EXPECT_EQ(s[0].cursor.start_line, c.overwrite_start);
         EXPECT_EQ(s[0].cursor.end_line, c.overwrite_end);
@@ -433,10 +432,10 @@ TEST_F(FieldEditor, InsSwitchesTheCursorShape) {
 }
 
 TEST_F(FieldEditor, WaitKeyInBeepsUntilAListedKey) {
-    test_double_push_keys({'a', bios::f3, 'q'});
+    test_double_push_keys({'a', key_f3, 'q'});
     EXPECT_EQ(wait_key_in("xq"), 'q');
     EXPECT_EQ(tones_sounded(), 2u);
-    test_double_push_key(bios::f3);
+    test_double_push_key(key_f3);
     EXPECT_EQ(wait_key_in("="), 0x3D);
 }
 
@@ -467,7 +466,7 @@ TEST_F(FieldEditor, AClickInAFieldPutsTheCursorThere) {
          "ABCDEFGHIJKLMNO",
          1},
         {"in a scrolled view",
-         {bios::tab, bios::end, click(r + 2, c), 'X'},
+         {key_tab, key_end, click(r + 2, c), 'X'},
          "HELLO WORLD",
          "ABCDEFXHIJKLMNO",
          2},
@@ -490,7 +489,7 @@ TEST_F(FieldEditor, AClickInAFieldPutsTheCursorThere) {
         a.field.next_field = &b.field;
         b.field.prev_field = &a.field;
         std::vector<script_input> inputs = k.inputs;
-        inputs.push_back(bios::esc);
+        inputs.push_back(key_esc);
         EXPECT_EQ(run_inputs(&a.field, inputs), 0x1B);
         EXPECT_EQ(a.text(), k.first_text);
         EXPECT_EQ(b.text(), k.second_text);

@@ -4,8 +4,8 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/screen_script.h"
 #include "tests/lib/window/window_fixture.h"
+#include "tests/support/input_script.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,12 @@
 
 namespace {
 
+using WindowEngine = window_engine;
+using TwoLists = two_lists;
+
 TEST_F(WindowEngine, LeaveKeysGiveKeyValues) {
     const std::vector<std::pair<uint16_t, int>> cases = {
-        {bios::esc, 27}, {bios::f3, 0x3D00}, {bios::f10, 0x4400}};
+        {key_esc, 27}, {key_f3, 0x3D00}, {key_f10, 0x4400}};
     for (const auto& [key, result] : cases) {
         SCOPED_TRACE(key);
         SetUp();
@@ -30,7 +33,7 @@ TEST_F(WindowEngine, LeaveKeysGiveKeyValues) {
         list.item_count = 5;
         list.items = table->items.data();
         window = full_window(class_title, class_keys, 1, &list);
-        key_script run({key});
+        input_script run({key});
         EXPECT_FALSE(win_run(window));
         EXPECT_EQ(list.result, result);
         EXPECT_EQ(window.current_list, 1);
@@ -38,15 +41,14 @@ TEST_F(WindowEngine, LeaveKeysGiveKeyValues) {
 }
 
 TEST_F(WindowEngine, OneListWindowBeepsOnLeftAndRight) {
-    run_class(5, {bios::left, bios::right, bios::down});
+    run_class(5, {key_left, key_right, key_down});
     EXPECT_EQ(tones_sounded(), 2u);
     EXPECT_EQ(list.current_item, 1);
     EXPECT_EQ(list.result, 27);
 }
 
 TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
-    key_script run({'a', bios::right, bios::down, bios::left, bios::left, bios::right, bios::right,
-                    bios::esc});
+    input_script run({'a', key_right, key_down, key_left, key_left, key_right, key_right, key_esc});
     win_run(members);
     const screen_shot& start = run.shots.at(0);
     // clang-format off
@@ -85,7 +87,7 @@ TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
     EXPECT_STREQ(list_search_text(), "");
 
     // A second run resumes in the list that was active last.
-    key_script again({bios::down, bios::esc});
+    input_script again({key_down, key_esc});
     win_run(members);
     EXPECT_EQ(again.shots.at(0).attr(5, 42), highlight_attr);
     EXPECT_EQ(again.shots.at(0).attr(4, 3), item_attr);
@@ -96,7 +98,7 @@ TEST_F(TwoLists, FramesSideBySideAndTheKeyboardMovesBetweenThem) {
 
 TEST_F(TwoLists, AnEmptyListShowsNoHighlightWhileTheOtherWorks) {
     students.item_count = 0;
-    key_script run({bios::down, bios::right, bios::down, bios::f3});
+    input_script run({key_down, key_right, key_down, key_f3});
     win_run(members);
     EXPECT_EQ(run.shots.at(0).attr(4, 3), empty_attr);
     EXPECT_EQ(test_double_text_at(23, 3, 37), c4(37));
@@ -107,15 +109,15 @@ TEST_F(TwoLists, AnEmptyListShowsNoHighlightWhileTheOtherWorks) {
 
 TEST_F(TwoLists, SwitchingListsEmptiesTheSearchText) {
     const std::vector<std::pair<std::vector<uint16_t>, const char*>> cases = {
-        {{'a', bios::esc}, "A"},
-        {{'a', bios::right, bios::esc}, ""},
-        {{'a', bios::right, 'b', bios::esc}, "B"},
-        {{bios::right, 'b', bios::left, bios::esc}, ""},
+        {{'a', key_esc}, "A"},
+        {{'a', key_right, key_esc}, ""},
+        {{'a', key_right, 'b', key_esc}, "B"},
+        {{key_right, 'b', key_left, key_esc}, ""},
     };
     for (const auto& [keys, search] : cases) {
         SCOPED_TRACE(search);
         SetUp();
-        key_script run(keys);
+        input_script run(typed(keys));
         win_run(members);
         EXPECT_STREQ(list_search_text(), search);
         EXPECT_EQ(tones_sounded(), 0u);
@@ -126,8 +128,9 @@ TEST_F(TwoLists, EndStaysShownBesideALongPositionLine) {
     item_table hundred(100);
     students.item_count = 100;
     students.items = hundred.items.data();
-    key_script run(std::vector<uint16_t>(11, bios::down));
-    run.keys.push_back(bios::esc);
+    std::vector<uint16_t> keys(11, key_down);
+    keys.push_back(key_esc);
+    input_script run(typed(keys));
     win_run(members);
     // "Highlighted Item 12 of 100" and its four C4h cells reach column 32,
     // where "End" begins.
@@ -150,8 +153,8 @@ TEST_F(WindowEngine, IncrementalSearch) {
         {"m finds the first M", {'m'}, 7, "M", 0},
         {"M finds the first M", {'M'}, 7, "M", 0},
         {"m then z beeps and keeps M", {'m', 'z'}, 7, "M", 1},
-        {"Down empties the text", {'m', 'z', bios::down}, 8, "", 1},
-        {"Up empties the text", {'m', bios::up}, 6, "", 0},
+        {"Down empties the text", {'m', 'z', key_down}, 8, "", 1},
+        {"Up empties the text", {'m', key_up}, 6, "", 0},
         {"mu goes on to Music", {'m', 'u'}, 9, "MU", 0},
         {"math 8 over the case", {'m', 'a', 't', 'h', ' ', '8'}, 8, "MATH 8", 0},
         {"x matches nothing", {'x'}, 0, "", 1},
@@ -166,8 +169,8 @@ TEST_F(WindowEngine, IncrementalSearch) {
         list.items = items.items.data();
         window = full_window(class_title, class_keys, 1, &list);
         std::vector<uint16_t> keys = c.keys;
-        keys.push_back(bios::esc);
-        key_script run(keys);
+        keys.push_back(key_esc);
+        input_script run(typed(keys));
         win_run(window);
         EXPECT_EQ(list.current_item, c.current);
         EXPECT_STREQ(list_search_text(), c.search);
@@ -190,8 +193,9 @@ TEST_F(WindowEngine, SearchTextStopsAt77Characters) {
     list.item_count = 2;
     list.items = items.items.data();
     window = full_window(class_title, class_keys, 1, &list);
-    key_script run(std::vector<uint16_t>(80, 'a'));
-    run.keys.push_back(bios::esc);
+    std::vector<uint16_t> keys(80, 'a');
+    keys.push_back(key_esc);
+    input_script run(typed(keys));
     win_run(window);
     EXPECT_EQ(std::string(list_search_text()), std::string(77, 'A'));
     EXPECT_EQ(tones_sounded(), 3u);
@@ -225,9 +229,9 @@ TEST_F(WindowEngine, MovingPastThePageEdgeScrollsAndDrawsOneRow) {
         int current;
         int top;
     };
-    std::vector<uint16_t> down_to_edge(19, bios::down);
-    std::vector<uint16_t> up_to_edge = {bios::end};
-    up_to_edge.insert(up_to_edge.end(), 19, bios::up);
+    std::vector<uint16_t> down_to_edge(19, key_down);
+    std::vector<uint16_t> up_to_edge = {key_end};
+    up_to_edge.insert(up_to_edge.end(), 19, key_up);
     const std::vector<edge_case> cases = {
         {"Down on the last row", down_to_edge, 5, 19, 1},
         {"Up on the first row", up_to_edge, 10, 5, 5},
@@ -249,7 +253,7 @@ TEST_F(WindowEngine, MovingPastThePageEdgeScrollsAndDrawsOneRow) {
             if (next == c.keys.size()) {
                 moved = screen_shot::take();
             }
-            test_double_push_key(next < c.keys.size() ? c.keys[next] : bios::esc);
+            test_double_push_key(next < c.keys.size() ? c.keys[next] : key_esc);
             ++next;
         });
         win_run(window);
@@ -278,7 +282,7 @@ TEST_F(WindowEngine, ItemsAreSuppliedLateAPageOrAnItemAtATime) {
     list.item_count = 30;
     list.items = supplied;
     window = full_window(class_title, class_keys, 1, &list);
-    key_script run({bios::end, bios::home, 's', bios::esc});
+    input_script run({key_end, key_home, 's', key_esc});
     win_run(window, supply);
     // The search steps back over item 5, which stays empty: it starts no
     // "S", so the first S item found is 6.
@@ -302,13 +306,13 @@ struct mark_case {
 TEST_F(WindowEngine, MarksAndTheirHighlights) {
     // clang-format off
     const std::vector<mark_case> cases = {
-        {"colour: Ins, Down, Del", false, {bios::ins, bios::down, bios::del}, true, 0x20, 0x04},
-        {"colour: Down, Ins", false, {bios::down, bios::ins}, true, item_attr, 0x02},
-        {"colour: Ins twice", false, {bios::down, bios::ins, bios::ins}, false, item_attr,
+        {"colour: Ins, Down, Del", false, {key_ins, key_down, key_del}, true, 0x20, 0x04},
+        {"colour: Down, Ins", false, {key_down, key_ins}, true, item_attr, 0x02},
+        {"colour: Ins twice", false, {key_down, key_ins, key_ins}, false, item_attr,
          highlight_attr},
-        {"colour: Del then Ins", false, {bios::down, bios::del, bios::ins}, true, item_attr, 0x02},
-        {"mode 7: Ins, Down, Del", true, {bios::ins, bios::down, bios::del}, true, 0x0F, 0x89},
-        {"mode 7: Down, Ins", true, {bios::down, bios::ins}, true, 0x07, 0x8F},
+        {"colour: Del then Ins", false, {key_down, key_del, key_ins}, true, item_attr, 0x02},
+        {"mode 7: Ins, Down, Del", true, {key_ins, key_down, key_del}, true, 0x0F, 0x89},
+        {"mode 7: Down, Ins", true, {key_down, key_ins}, true, 0x07, 0x8F},
     };
     // clang-format on
     for (const mark_case& c : cases) {
@@ -324,8 +328,8 @@ TEST_F(WindowEngine, MarksAndTheirHighlights) {
         list.marks = marks;
         window = full_window(class_title, class_keys, 1, &list);
         std::vector<uint16_t> keys = c.keys;
-        keys.push_back(bios::esc);
-        key_script run(keys);
+        keys.push_back(key_esc);
+        input_script run(typed(keys));
         EXPECT_EQ(win_run(window), c.marked);
         const screen_shot& s = run.before_last();
         EXPECT_EQ(s.attr(4, 3), c.item0);
@@ -335,7 +339,7 @@ TEST_F(WindowEngine, MarksAndTheirHighlights) {
 }
 
 TEST_F(WindowEngine, InsAndDelWithoutMarksBeep) {
-    run_class(5, {bios::ins, bios::del});
+    run_class(5, {key_ins, key_del});
     EXPECT_EQ(tones_sounded(), 2u);
 }
 
@@ -349,11 +353,11 @@ TEST_F(WindowEngine, AKeyAfterABeepIsDiscardedWithTheOthersPending) {
     test_double_on_key_wait([&waits] {
         if (waits++ == 0) {
             // Up at the top beeps; the Downs typed ahead behind it are dropped.
-            test_double_type_ahead(bios::up);
-            test_double_type_ahead(bios::down);
-            test_double_type_ahead(bios::down);
+            test_double_type_ahead(key_up);
+            test_double_type_ahead(key_down);
+            test_double_type_ahead(key_down);
         }
-        test_double_push_key(bios::esc);
+        test_double_push_key(key_esc);
     });
     win_run(window);
     test_double_on_key_wait(nullptr);
@@ -395,12 +399,12 @@ TEST_F(WindowEngine, F1ShowsTheHelpFileUntilEsc) {
         window = full_window(class_title, class_keys, 1, &list);
         window.help = c.record ? &help : nullptr;
         // With a box up: two keys that are not Esc, then Esc closes it.
-        std::vector<uint16_t> keys = {bios::f1};
+        std::vector<uint16_t> keys = {key_f1};
         if (c.box) {
-            keys.insert(keys.end(), {'x', bios::down, bios::esc});
+            keys.insert(keys.end(), {'x', key_down, key_esc});
         }
-        keys.insert(keys.end(), {bios::down, bios::esc});
-        key_script run(keys);
+        keys.insert(keys.end(), {key_down, key_esc});
+        input_script run(typed(keys));
         win_run(window);
         EXPECT_EQ(tones_sounded(), c.tones);
         // Keys read in the box do not move the list; the Down after it does.
@@ -440,14 +444,14 @@ TEST_F(WindowEngine, AViewOnlyListScrollsItsView) {
     };
     const std::vector<view_case> cases = {
         {"start", {}, 0, false, true, 0},
-        {"Down scrolls one line", {bios::down}, 1, true, true, 0},
-        {"Up at the top beeps", {bios::up}, 0, false, true, 1},
-        {"PgDn", {bios::pgdn}, 19, true, false, 0},
-        {"PgDn at the last page beeps", {bios::pgdn, bios::pgdn}, 19, true, false, 1},
-        {"End", {bios::end}, 11, true, false, 0},
-        {"End then Home", {bios::end, bios::home}, 0, false, true, 0},
-        {"End twice beeps", {bios::end, bios::end}, 11, true, false, 1},
-        {"PgDn PgUp", {bios::pgdn, bios::pgup}, 0, false, true, 0},
+        {"Down scrolls one line", {key_down}, 1, true, true, 0},
+        {"Up at the top beeps", {key_up}, 0, false, true, 1},
+        {"PgDn", {key_pgdn}, 19, true, false, 0},
+        {"PgDn at the last page beeps", {key_pgdn, key_pgdn}, 19, true, false, 1},
+        {"End", {key_end}, 11, true, false, 0},
+        {"End then Home", {key_end, key_home}, 0, false, true, 0},
+        {"End twice beeps", {key_end, key_end}, 11, true, false, 1},
+        {"PgDn PgUp", {key_pgdn, key_pgup}, 0, false, true, 0},
         {"typing beeps", {'a'}, 0, false, true, 1},
     };
     for (const view_case& c : cases) {
@@ -460,8 +464,8 @@ TEST_F(WindowEngine, AViewOnlyListScrollsItsView) {
         list.current_item = -1;
         window = full_window(class_title, class_keys, 1, &list);
         std::vector<uint16_t> keys = c.keys;
-        keys.push_back(bios::esc);
-        key_script run(keys);
+        keys.push_back(key_esc);
+        input_script run(typed(keys));
         win_run(window);
         EXPECT_EQ(list.current_item, -1);
         EXPECT_EQ(list.top_item, c.top);
@@ -490,11 +494,11 @@ TEST_F(TwoLists, EachFrameShowsItsOwnIndicatorsWhenTheOtherListIsActive) {
     students.item_count = 25;
     programs.item_count = 25;
     {
-        key_script run({bios::right, bios::esc});
+        input_script run({key_right, key_esc});
         win_run(members);
     }
     ASSERT_EQ(members.current_list, 2);
-    key_script again({bios::esc});
+    input_script again({key_esc});
     win_run(members);
     const screen_shot& start = again.shots.at(0);
     EXPECT_EQ(start.text(23, 32, 8), "End\xC4PgDn");

@@ -7,8 +7,8 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/input_script.h"
 #include "tests/lib/window/window_fixture.h"
+#include "tests/support/input_script.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+using WindowEngine = window_engine;
+using TwoLists = two_lists;
 
 // The class list's rows: items on screen rows 4 to 22, columns 3 to 78.
 constexpr int first_row = 4;
@@ -31,7 +34,7 @@ class ListMouse : public WindowEngine {
         list.item_count = static_cast<int16_t>(count);
         list.items = table->items.data();
         window = full_window(class_title, class_keys, 1, &list);
-        inputs.push_back(bios::esc);
+        inputs.push_back(key_esc);
         run.reset();
         run = std::make_unique<input_script>(std::move(inputs));
         win_run(window);
@@ -55,16 +58,10 @@ TEST_F(ListMouse, WheelAndClicksInTheClassList) {
         {"wheel down: three rows", 25, {wheel_down(r + 5, list_column)}, 3, 0, 27, 0},
         {"two notches", 25, {wheel_down(r, 5), wheel_down(r, 70)}, 6, 0, 27, 0},
         {"wheel up at the top: one tone", 25, {wheel_up(r + 2, list_column)}, 0, 0, 27, 1},
-        {"wheel up after Down",
-         25,
-         {bios::down, bios::down, wheel_up(r, list_column)},
-         0,
-         0,
-         27,
-         1},
+        {"wheel up after Down", 25, {key_down, key_down, wheel_up(r, list_column)}, 0, 0, 27, 1},
         {"wheel down to the last item: one tone",
          25,
-         {bios::end, bios::up, wheel_down(r, list_column)},
+         {key_end, key_up, wheel_down(r, list_column)},
          24,
          6,
          27,
@@ -81,7 +78,7 @@ TEST_F(ListMouse, WheelAndClicksInTheClassList) {
         {"wheel over the frame", 25, {wheel_down(r, 2)}, 0, 0, 27, 0},
         {"click on the fifth row", 25, {click(r + 4, list_column)}, 4, 0, 27, 0},
         {"click on the last column", 25, {click(r + 1, 78)}, 1, 0, 27, 0},
-        {"click after PgDn", 25, {bios::pgdn, click(r + 2, list_column)}, 21, 19, 27, 0},
+        {"click after PgDn", 25, {key_pgdn, click(r + 2, list_column)}, 21, 19, 27, 0},
         {"click below the last item", 5, {click(r + 10, list_column)}, 0, 0, 27, 0},
         {"release and right button do nothing",
          25,
@@ -119,7 +116,7 @@ TEST_F(ListMouse, WheelAndClicksInTheClassList) {
 }
 
 TEST_F(ListMouse, AClickedItemIsDrawnHighlightedAndTheSearchTextEmptied) {
-    run_class_with(25, {'b', click(first_row + 3, list_column), bios::down});
+    run_class_with(25, {'b', click(first_row + 3, list_column), key_down});
     const screen_shot& after_click = run->shots.at(2);
     EXPECT_EQ(after_click.attr(first_row + 3, 3), highlight_attr);
     EXPECT_EQ(after_click.attr(first_row, 3), item_attr);
@@ -140,11 +137,11 @@ struct two_list_case {
 TEST_F(TwoLists, ClicksWheelAndDoubleClicksOnBothLists) {
     const int r = first_row;
     const two_list_case cases[] = {
-        {"click on a program", {click(r + 2, 50), bios::esc}, 0, 2, 2, 27},
-        {"click on a student", {click(r + 3, 10), bios::esc}, 3, 0, 1, 27},
-        {"wheel over the programs", {wheel_down(r, 60), bios::esc}, 0, 3, 2, 27},
+        {"click on a program", {click(r + 2, 50), key_esc}, 0, 2, 2, 27},
+        {"click on a student", {click(r + 3, 10), key_esc}, 3, 0, 1, 27},
+        {"wheel over the programs", {wheel_down(r, 60), key_esc}, 0, 3, 2, 27},
         {"back to the students by a click",
-         {click(r + 2, 50), click(r + 5, 39), bios::esc},
+         {click(r + 2, 50), click(r + 5, 39), key_esc},
          5,
          2,
          1,
@@ -156,14 +153,14 @@ TEST_F(TwoLists, ClicksWheelAndDoubleClicksOnBothLists) {
          2,
          0x3D00},
         {"double click on a student from the programs",
-         {bios::right, double_click(r + 1, 3)},
+         {key_right, double_click(r + 1, 3)},
          1,
          0,
          1,
          0x3D00},
-        {"a click between the frames", {click(r, 40), click(r, 41), bios::esc}, 0, 0, 1, 27},
+        {"a click between the frames", {click(r, 40), click(r, 41), key_esc}, 0, 0, 1, 27},
         {"Right after a click on the programs beeps",
-         {click(r, 60), bios::right, bios::esc},
+         {click(r, 60), key_right, key_esc},
          0,
          0,
          2,
@@ -182,7 +179,7 @@ TEST_F(TwoLists, ClicksWheelAndDoubleClicksOnBothLists) {
 }
 
 TEST_F(TwoLists, OnlyTheClickedListShowsTheHighlight) {
-    input_script run({click(first_row + 2, 50), bios::esc});
+    input_script run({click(first_row + 2, 50), key_esc});
     win_run(members);
     const screen_shot& after = run.shots.at(1);
     EXPECT_EQ(after.attr(first_row + 2, 42), highlight_attr);
@@ -225,7 +222,7 @@ TEST_F(ListMouse, AClickOnAKeyLineLabelIsItsKey) {
         drawn.current_list = 0;
         win_run(drawn);
         const int column = label_column(c.label) + c.offset;
-        input_script clicks({click(24, column), bios::esc});
+        input_script clicks({click(24, column), key_esc});
         win_run(window);
         EXPECT_EQ(list.result, c.result);
         EXPECT_EQ(tones_sounded(), c.tones);
@@ -233,11 +230,11 @@ TEST_F(ListMouse, AClickOnAKeyLineLabelIsItsKey) {
 }
 
 TEST_F(ListMouse, TheKeyLineIsNoTargetOnceTheWindowLeftIt) {
-    run_class_with(5, {bios::f10});
+    run_class_with(5, {key_f10});
     ASSERT_EQ(list.result, 0x4400);
     // The key line is blanked; a click there now means nothing.
-    input_script clicks({click(24, 12), bios::esc});
-    EXPECT_EQ(kbd_wait(), key_esc);
+    input_script clicks({click(24, 12), key_esc});
+    EXPECT_EQ(kbd_wait(), key_value(key_esc));
 }
 
 class BoxMouse : public WindowEngine {
@@ -259,10 +256,10 @@ TEST_F(BoxMouse, OnlyTheEscLineOfAnOpenBoxCounts) {
         uint16_t key;
     };
     const box_case cases[] = {
-        {"on [Esc]", {click(15, 33)}, key_esc},
-        {"on the line's last character", {click(15, 48)}, key_esc},
-        {"right of the line, then Esc", {click(15, 49), bios::esc}, key_esc},
-        {"on the body, then on the line", {click(11, 35), click(15, 40)}, key_esc},
+        {"on [Esc]", {click(15, 33)}, key_value(key_esc)},
+        {"on the line's last character", {click(15, 48)}, key_value(key_esc)},
+        {"right of the line, then Esc", {click(15, 49), key_esc}, key_value(key_esc)},
+        {"on the body, then on the line", {click(11, 35), click(15, 40)}, key_value(key_esc)},
         {"the wheel and other buttons", {wheel_down(15, 40), right_click(15, 40), 'x'}, 'x'},
         {"a key line label under the box is nothing", {click(24, 12), 'y'}, 'y'},
     };

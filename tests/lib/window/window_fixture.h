@@ -6,7 +6,7 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/screen_script.h"
+#include "tests/support/input_script.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ inline std::string padded(const std::string& text, size_t width) {
     return s;
 }
 
-class WindowEngine : public ::testing::Test {
+class window_engine : public ::testing::Test {
   protected:
     void SetUp() override {
         test_double_install();
@@ -107,22 +107,22 @@ class WindowEngine : public ::testing::Test {
         list.item_count = static_cast<int16_t>(count);
         list.items = table->items.data();
         window = full_window(class_title, class_keys, 1, &list);
-        keys.push_back(bios::esc);
+        keys.push_back(key_esc);
         script.reset();
-        script = std::make_unique<key_script>(keys);
+        script = std::make_unique<input_script>(typed(keys));
         win_run(window);
     }
 
     std::unique_ptr<item_table> table;
     ListRecord list{};
     WindowRecord window{};
-    std::unique_ptr<key_script> script;
+    std::unique_ptr<input_script> script;
 };
 
-class TwoLists : public WindowEngine {
+class two_lists : public window_engine {
   protected:
     void SetUp() override {
-        WindowEngine::SetUp();
+        window_engine::SetUp();
         students = class_list();
         students.title = "Students";
         students.leave_scans = "=";

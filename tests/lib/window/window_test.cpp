@@ -4,8 +4,8 @@
 #include "lib/screen/screen.h"
 #include "lib/window/window.h"
 #include "platform/terminal/test_double.h"
-#include "tests/lib/screen_script.h"
 #include "tests/lib/window/window_fixture.h"
+#include "tests/support/input_script.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using WindowEngine = window_engine;
 
 TEST_F(WindowEngine, ClassScreenLayoutCellByCell) {
     run_class(25, {});
@@ -79,15 +81,15 @@ TEST_F(WindowEngine, IndicatorsOf25ItemsIn19Rows) {
     const std::string end_pgdn = "End\xC4PgDn";
     const std::vector<indicator_case> cases = {
         {"start", {}, 0, 0, c4(9), end_pgdn},
-        {"End", {bios::end}, 24, 6, home_pgup, c4(8)},
-        {"Ctrl-End", {bios::ctrl_end}, 24, 6, home_pgup, c4(8)},
-        {"End Home", {bios::end, bios::home}, 0, 0, c4(9), end_pgdn},
-        {"End Ctrl-Home", {bios::end, bios::ctrl_home}, 0, 0, c4(9), end_pgdn},
-        {"PgDn", {bios::pgdn}, 19, 19, home_pgup, "End" + c4(5)},
-        {"PgDn PgUp", {bios::pgdn, bios::pgup}, 0, 0, c4(9), end_pgdn},
-        {"Down x19 scrolls by one", std::vector<uint16_t>(19, bios::down), 19, 1, home_pgup,
+        {"End", {key_end}, 24, 6, home_pgup, c4(8)},
+        {"Ctrl-End", {key_ctrl_end}, 24, 6, home_pgup, c4(8)},
+        {"End Home", {key_end, key_home}, 0, 0, c4(9), end_pgdn},
+        {"End Ctrl-Home", {key_end, key_ctrl_home}, 0, 0, c4(9), end_pgdn},
+        {"PgDn", {key_pgdn}, 19, 19, home_pgup, "End" + c4(5)},
+        {"PgDn PgUp", {key_pgdn, key_pgup}, 0, 0, c4(9), end_pgdn},
+        {"Down x19 scrolls by one", std::vector<uint16_t>(19, key_down), 19, 1, home_pgup,
          end_pgdn},
-        {"Down Up", {bios::down, bios::up}, 0, 0, c4(9), end_pgdn},
+        {"Down Up", {key_down, key_up}, 0, 0, c4(9), end_pgdn},
     };
     for (const indicator_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,8 +116,8 @@ TEST_F(WindowEngine, IndicatorsOf25ItemsIn19Rows) {
 }
 
 TEST_F(WindowEngine, PgDnFromTheMiddleShowsTheLastItemsAndBlankRows) {
-    std::vector<uint16_t> keys(10, bios::down);
-    keys.push_back(bios::pgdn);
+    std::vector<uint16_t> keys(10, key_down);
+    keys.push_back(key_pgdn);
     run_class(25, keys);
     EXPECT_EQ(list.current_item, 24);
     EXPECT_EQ(list.top_item, 19);
@@ -154,7 +156,7 @@ TEST_F(WindowEngine, EndOverListsOf0To100Items) {
     for (const size_case& c : cases) {
         SCOPED_TRACE("count " + std::to_string(c.count));
         SetUp();
-        run_class(c.count, {bios::end});
+        run_class(c.count, {key_end});
         const screen_shot& start = script->shots.at(0);
         EXPECT_EQ(start.text(23, 71, 3) == "End", c.end_at_start);
         EXPECT_EQ(start.text(23, 75, 4) == "PgDn", c.pgdn_at_start);
@@ -175,15 +177,15 @@ TEST_F(WindowEngine, EndOverListsOf0To100Items) {
 }
 
 TEST_F(WindowEngine, EmptyListRefusesEveryMoveAndCharacterButLeaves) {
-    const std::vector<uint16_t> refused = {bios::down, bios::up,    bios::pgdn, bios::pgup,
-                                           bios::home, bios::end,   'a',        bios::ins,
-                                           bios::del,  bios::enter, bios::f1};
+    const std::vector<uint16_t> refused = {key_down, key_up,    key_pgdn, key_pgup,
+                                           key_home, key_end,   'a',      key_ins,
+                                           key_del,  key_enter, key_f1};
     std::vector<uint16_t> keys = refused;
-    keys.push_back(bios::f3);
+    keys.push_back(key_f3);
     table = std::make_unique<item_table>(0);
     list = class_list();
     window = full_window(class_title, class_keys, 1, &list);
-    key_script run(keys);
+    input_script run(typed(keys));
     win_run(window);
     EXPECT_EQ(tones_sounded(), refused.size());
     EXPECT_EQ(list.current_item, -1);
@@ -255,8 +257,8 @@ TEST_F(WindowEngine, TitlesAndTemplatesLongerThanTheListStayInsideTheWindow) {
         WindowRecord w = full_window(long_title.c_str(), long_title.c_str(), 2, &left);
         w.left = 5;
         w.right = 70;
-        key_script run({bios::end, bios::pgup, bios::down, 'b', 'x', bios::right, bios::pgdn,
-                        bios::up, bios::home, bios::left, bios::esc});
+        input_script run({key_end, key_pgup, key_down, 'b', 'x', key_right, key_pgdn, key_up,
+                          key_home, key_left, key_esc});
         win_run(w);
         for (int r = 1; r <= 25; ++r) {
             for (int c : {1, 2, 3, 4, 71, 72, 79, 80}) {

@@ -8,7 +8,7 @@
 #include "platform/machine/video.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/test_double.h"
-#include "tests/support/screen_script.h"
+#include "tests/support/screen_changes.h"
 #include "tests/support/terminal_features.h"
 #include "tests/support/vterm_terminal.h"
 
@@ -21,8 +21,8 @@
 namespace {
 
 using testing_support::presented_screen;
+using testing_support::screen_changes;
 using testing_support::screen_rect;
-using testing_support::screen_script;
 
 struct terminal_kind {
     bool colour;
@@ -99,7 +99,7 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
     // Frames made by `change` (called with the script) from a fixed seed.
     template <typename Change> void run(int frames, Change change, uint32_t seed = 16) {
         std::mt19937 rng(seed);
-        screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
+        screen_changes script([&rng] { return static_cast<uint8_t>(rng()); });
         presented_screen s(caps());
         for (int frame = 0; frame < frames; ++frame) {
             change(script, frame);
@@ -109,11 +109,11 @@ class PresenterExact : public testing::TestWithParam<terminal_kind> {
 };
 
 TEST_P(PresenterExact, RandomCells) {
-    run(200, [](screen_script& s, int) { s.random_cells(); });
+    run(200, [](screen_changes& s, int) { s.random_cells(); });
 }
 
 TEST_P(PresenterExact, BoxesOpenedOverAScreenAndClosedAgain) {
-    run(200, [](screen_script& s, int frame) {
+    run(200, [](screen_changes& s, int frame) {
         if (frame == 0) {
             for (int i = 0; i < 30; ++i) {
                 s.random_cells();
@@ -127,7 +127,7 @@ TEST_P(PresenterExact, BoxesOpenedOverAScreenAndClosedAgain) {
 }
 
 TEST_P(PresenterExact, ListScrollsInWindowsOfEverySize) {
-    run(video_rows * 6, [](screen_script& s, int frame) {
+    run(video_rows * 6, [](screen_changes& s, int frame) {
         int height = 1 + frame / 6;
         int top = s.below(video_rows - height + 1);
         static constexpr int widths[] = {80, 1, 2, 40, 76, 79};
@@ -142,14 +142,14 @@ TEST_P(PresenterExact, ListScrollsInWindowsOfEverySize) {
 }
 
 TEST_P(PresenterExact, ScrollsOfSeveralLinesAndWholeWindows) {
-    run(200, [](screen_script& s, int) {
+    run(200, [](screen_changes& s, int) {
         s.random_cells();
         s.scroll();
     });
 }
 
 TEST_P(PresenterExact, ScreensClearedInOneAttribute) {
-    run(60, [](screen_script& s, int frame) {
+    run(60, [](screen_changes& s, int frame) {
         s.clear();
         if (frame % 2 == 0) {
             s.random_cells();
@@ -158,7 +158,7 @@ TEST_P(PresenterExact, ScreensClearedInOneAttribute) {
 }
 
 TEST_P(PresenterExact, AttributeOnlyChanges) {
-    run(200, [](screen_script& s, int frame) {
+    run(200, [](screen_changes& s, int frame) {
         if (frame == 0) {
             for (int i = 0; i < 40; ++i) {
                 s.random_cells();
@@ -169,7 +169,7 @@ TEST_P(PresenterExact, AttributeOnlyChanges) {
 }
 
 TEST_P(PresenterExact, LongRunsOfBlanks) {
-    run(200, [](screen_script& s, int) {
+    run(200, [](screen_changes& s, int) {
         s.blank_run();
         if (s.below(3) == 0) {
             s.random_cells();
@@ -178,7 +178,7 @@ TEST_P(PresenterExact, LongRunsOfBlanks) {
 }
 
 TEST_P(PresenterExact, TheLastCellOfTheScreen) {
-    run(60, [](screen_script& s, int frame) {
+    run(60, [](screen_changes& s, int frame) {
         s.last_cell();
         if (frame % 2 == 0) {
             s.cursor();
@@ -190,7 +190,7 @@ TEST_P(PresenterExact, TheLastCellOfTheScreen) {
 }
 
 TEST_P(PresenterExact, CursorPositionsAndShapes) {
-    run(100, [](screen_script& s, int frame) {
+    run(100, [](screen_changes& s, int frame) {
         s.cursor();
         if (frame % 4 == 0) {
             s.teletype();
@@ -200,7 +200,7 @@ TEST_P(PresenterExact, CursorPositionsAndShapes) {
 
 TEST_P(PresenterExact, TerminalResizedInBetween) {
     std::mt19937 rng(16);
-    screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
+    screen_changes script([&rng] { return static_cast<uint8_t>(rng()); });
     presented_screen s(caps());
     static constexpr int sizes[][2] = {{25, 80}, {24, 80},  {25, 80}, {30, 100},
                                        {10, 40}, {40, 132}, {25, 80}};
@@ -223,7 +223,7 @@ TEST_P(PresenterExact, CentredAndTwentyFourRowViews) {
         SCOPED_TRACE(testing::Message() << size[1] << " x " << size[0]);
         test_double_install({.monochrome = !GetParam().colour});
         std::mt19937 rng(7);
-        screen_script script([&rng] { return static_cast<uint8_t>(rng()); });
+        screen_changes script([&rng] { return static_cast<uint8_t>(rng()); });
         presented_screen s(caps());
         s.resize(size[0], size[1]);
         for (int frame = 0; frame < 150; ++frame) {
@@ -243,7 +243,7 @@ TEST_P(PresenterExact, MixedSequences) {
         test_double_install({.monochrome = !GetParam().colour});
         run(
             150,
-            [](screen_script& s, int) {
+            [](screen_changes& s, int) {
                 for (int n = 1 + s.below(3); n > 0; --n) {
                     s.any_change();
                 }
@@ -255,7 +255,7 @@ TEST_P(PresenterExact, MixedSequences) {
 // Frames, boxes and the signs of the alternate character set: each drawn
 // with it where the terminal has the set, over and under other text.
 TEST_P(PresenterExact, LineCharactersOfEveryKind) {
-    run(120, [](screen_script& s, int frame) {
+    run(120, [](screen_changes& s, int frame) {
         static const std::string lines = "\xB0\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC"
                                          "\xBD\xBE\xBF\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9"
                                          "\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6"
@@ -266,8 +266,8 @@ TEST_P(PresenterExact, LineCharactersOfEveryKind) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto at = static_cast<int>(
                 (static_cast<std::size_t>(column) + i * (1 + frame % 2)) % video_columns);
-            screen_script::put(row, at, static_cast<uint8_t>(lines[i]),
-                               static_cast<uint8_t>(0x17 + frame % 3 * 0x10));
+            screen_changes::put(row, at, static_cast<uint8_t>(lines[i]),
+                                static_cast<uint8_t>(0x17 + frame % 3 * 0x10));
         }
         if (frame % 5 == 0) {
             s.random_cells();
@@ -311,17 +311,17 @@ TEST(PresenterExactNormalScreen, UsersLinesStayUntilTheFirstClear) {
         present_frame(p, video_memory(0xB800), bios_get_cursor(), caps, out, video_take_scrolls());
         term.feed(out);
     };
-    screen_script::put(1, 3, '7', 0x07);
-    screen_script::put(1, 6, '9', 0x07);
-    screen_script::put(2, 5, 'X', 0x07);
-    screen_script::put(2, 12, 'X', 0x07);
-    screen_script::put(4, 10, '3', 0x0F);
+    screen_changes::put(1, 3, '7', 0x07);
+    screen_changes::put(1, 6, '9', 0x07);
+    screen_changes::put(2, 5, 'X', 0x07);
+    screen_changes::put(2, 12, 'X', 0x07);
+    screen_changes::put(4, 10, '3', 0x0F);
     present();
     EXPECT_EQ(term.row_text(1, 21), "fil71 9ile2 notes.txt");
     EXPECT_EQ(term.row_text(2, 17), "user$XkeepdiXs /A");
     // Blanked again: the user's letters between them stay.
-    screen_script::put(2, 5, ' ', 0x07);
-    screen_script::put(2, 12, ' ', 0x07);
+    screen_changes::put(2, 5, ' ', 0x07);
+    screen_changes::put(2, 12, ' ', 0x07);
     present();
     EXPECT_EQ(term.row_text(0, 21), "user$ ls             ");
     EXPECT_EQ(term.row_text(2, 17), "user$ keepdi s /A");
@@ -330,7 +330,7 @@ TEST(PresenterExactNormalScreen, UsersLinesStayUntilTheFirstClear) {
 
     // The clear: the terminal side starts a fresh picture.
     bios_scroll_up(0, 0x07, 0, 0, video_rows - 1, video_columns - 1);
-    screen_script::put(0, 0, 'K', 0x07);
+    screen_changes::put(0, 0, 'K', 0x07);
     p = presenter{};
     present();
     EXPECT_EQ(testing_support::screen_difference(term, video_memory(0xB800), bios_get_cursor(),

@@ -20,9 +20,9 @@ struct screen_rect {
     int top, left, bottom, right; // 0-based, inclusive
 };
 
-class screen_script {
+class screen_changes {
   public:
-    explicit screen_script(byte_source next) : next_(std::move(next)) {}
+    explicit screen_changes(byte_source next) : next_(std::move(next)) {}
 
     uint8_t byte() { return next_(); }
     int below(int n) { return n <= 0 ? 0 : byte() % n; }
