@@ -1,6 +1,7 @@
 #include "keepdirs/console.h"
 
 #include "lib/runtime/fatal.h"
+#include "lib/screen/decimal.h"
 #include "lib/screen/screen.h"
 #include "platform/dos/file.h"
 
@@ -51,7 +52,7 @@ void put_count(std::int32_t value) {
     if (value >= INT16_MIN && value <= INT16_MAX)
         vid_put_number(static_cast<std::int16_t>(value));
     else
-        vid_put_string(std::to_string(value));
+        vid_put_string(decimal(value).view());
 }
 
 void show_counter(int row, std::int32_t value) {
@@ -64,7 +65,7 @@ void show_counter(int row, std::int32_t value) {
 std::string count_line(std::string_view label, std::int32_t value) {
     std::string line(label);
     line.append(counter_column - 1 - label.size(), ' ');
-    line += std::to_string(value);
+    line += decimal(value).view();
     return line;
 }
 

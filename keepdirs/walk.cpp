@@ -1,6 +1,7 @@
 #include "keepdirs/walk.h"
 
 #include "keepdirs/copy_error_box.h"
+#include "platform/ascii.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
@@ -101,15 +102,8 @@ bool zero_length(const std::string& path) {
 // letter case (a name that the filler's search would find, as DOS matches a
 // name without wildcards).
 bool is_filler_name(std::string_view listed, std::string_view filler) {
-    if (listed.size() != filler.size() || filler.find_first_of("*?") != std::string_view::npos)
-        return false;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        const auto fold = [](char c) {
-            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-        };
-        if (fold(listed[i]) != fold(filler[i])) return false;
-    }
-    return true;
+    return filler.find_first_of("*?") == std::string_view::npos &&
+           names_equal_nocase(listed, filler);
 }
 
 // `listed_filler`: the spelling of the filler that the walk's listing of

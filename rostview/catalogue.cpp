@@ -1,6 +1,7 @@
 #include "rostview/catalogue.h"
 
 #include "lib/screen/screen.h"
+#include "platform/ascii.h"
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
 #include "platform/dos/find.h"
@@ -21,10 +22,6 @@ constexpr std::string_view class_pattern = "kvx*";
 constexpr std::uint8_t directory_mask = 0x10;
 constexpr std::size_t description_read_limit = 100;
 
-unsigned char fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
-}
-
 // The text up to its first NUL byte, as the text would end in a C string.
 std::string_view up_to_nul(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -36,20 +33,21 @@ std::optional<std::string> read_description(const std::string& path) {
     // Text mode: the read takes the first 100 bytes of the file and delivers
     // them with the CRs of CR LF pairs dropped and nothing from a Ctrl-Z on.
     int handle = 0;
-    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != 0) {
+    if (int code = dos_open(path, dos_access::read, dos_mode::text, handle); code != dos_ok) {
         vid_clear_screen();
         (void)report_file_error(code, path);
         return std::nullopt;
     }
     std::uint32_t length = 0;
-    if (int code = dos_file_length(handle, length); code != 0) (void)report_file_error(code, path);
+    if (int code = dos_file_length(handle, length); code != dos_ok)
+        (void)report_file_error(code, path);
     std::vector<char> buffer(std::min<std::size_t>(length, description_read_limit));
     std::size_t done = 0;
-    if (int code = dos_read(handle, buffer, done); code != 0 || done == 0) {
+    if (int code = dos_read(handle, buffer, done); code != dos_ok || done == 0) {
         done = 0;
         (void)report_file_error(code, path);
     }
-    if (int code = dos_close(handle); code != 0) (void)report_file_error(code, path);
+    if (int code = dos_close(handle); code != dos_ok) (void)report_file_error(code, path);
     return description_from_data(std::string_view(buffer.data(), done));
 }
 
@@ -67,7 +65,7 @@ int load_classes_from(const std::string& folder) {
     const dta_scope scope(search);
     std::string name;
     int found = dir_find_first(folder + std::string(class_pattern), directory_mask, name);
-    while (found == 0 && catalogue.class_count < table_capacity) {
+    while (found == dos_ok && catalogue.class_count < table_capacity) {
         if (!spells_a_path(name)) {
             found = dir_find_next(name);
             continue;
@@ -135,8 +133,8 @@ int compare_folded(std::string_view a, std::string_view b, std::size_t positions
         unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
         unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
         if (ca != 0 && cb != 0) {
-            ca = fold(ca);
-            cb = fold(cb);
+            ca = static_cast<unsigned char>(ascii_lower(static_cast<char>(ca)));
+            cb = static_cast<unsigned char>(ascii_lower(static_cast<char>(cb)));
         }
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
@@ -170,12 +168,12 @@ std::optional<std::size_t> find_nocase(std::string_view text, std::string_view p
 
 int dir_find_first(std::string_view pattern, std::uint8_t attribute_mask, std::string& name) {
     int code = dos_find_first(pattern, attribute_mask);
-    if (code == 0) name = dta_get()->name;
+    if (code == dos_ok) name = dta_get()->name;
     return code;
 }
 
 int dir_find_next(std::string& name) {
     int code = dos_find_next();
-    if (code == 0) name = dta_get()->name;
+    if (code == dos_ok) name = dta_get()->name;
     return code;
 }

@@ -528,7 +528,7 @@ int dos_drive_host_dir(char letter, std::string& host_dir_path) {
     if (!drive_table_lookup(letter)) return dos_err_invalid_drive;
     dos_clean_path clean;
     clean.kind = dos_root_kind::drive;
-    clean.root_name = std::string(1, static_cast<char>(letter & ~0x20));
+    clean.root_name = std::string(1, ascii_upper(letter));
     host_dir dir;
     if (int err = dos_open_dir(clean, 0, dir)) return err;
     host_dir_path = dir.full_path();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/dos/replace.h"
 #include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
@@ -42,8 +43,7 @@ std::string_view trim(std::string_view s) {
 }
 
 char letter_upper(char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
-    return (c >= 'A' && c <= 'Z') ? c : '\0';
+    return ascii_is_letter(c) ? ascii_upper(c) : '\0';
 }
 
 table_line parse_line(std::string raw) {

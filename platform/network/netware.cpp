@@ -1,5 +1,6 @@
 #include "platform/network/netware.h"
 
+#include "platform/ascii.h"
 #include "platform/dos/error.h"
 #include "platform/dos/path.h"
 #include "platform/dos/resolve.h"
@@ -65,10 +66,6 @@ void put_high_first32(std::span<std::uint8_t> out, std::size_t at, std::uint32_t
 
 std::uint32_t clamp16(unsigned long long value) {
     return static_cast<std::uint32_t>(std::min<unsigned long long>(value, 0xFFFF));
-}
-
-char ascii_upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // A full NetWare path on a volume of this server, as a drive may be mapped to.

@@ -1,7 +1,8 @@
 #include "platform/terminal/capabilities.h"
 
+#include "platform/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -47,7 +48,7 @@ constexpr string_feature string_features[] = {
 bool locale_is_utf8(std::string_view locale) {
     std::string s(locale);
     for (char& c : s) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii_lower(c);
     }
     return s.find("utf-8") != std::string::npos || s.find("utf8") != std::string::npos;
 }
