@@ -6,7 +6,7 @@
 #include "lib/internal.h"
 
 #include "lib/field/field.h"
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 
 #include <cstdint>
 #include <span>

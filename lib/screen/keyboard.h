@@ -1,9 +1,9 @@
 // The keyboard of the screen layer: waiting for a key, polling, the numeric
 // keypad as cursor keys and the enhanced keyboard. Keys are named in
-// lib/screen/keys.h.
+// platform/machine/keys.h.
 #pragma once
 
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 #include "platform/machine/mouse.h"
 
 #include <cstdint>

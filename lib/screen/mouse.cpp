@@ -1,6 +1,6 @@
 #include "lib/screen/mouse.h"
 
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 
 #include <array>
 #include <string>

@@ -5,7 +5,7 @@
 // a leave key and has its action, or the table does not build.
 #pragma once
 
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 
 #include <array>
 #include <cstddef>

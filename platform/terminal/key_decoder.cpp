@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include "platform/machine/keys.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/mouse_report.h"
 
@@ -136,7 +137,7 @@ std::optional<uint16_t> keypad_key(char final) {
     };
     static constexpr entry table[] = {
         {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34}, {'u', 0x4C35},
-        {'v', 0x4D36}, {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'n', 0x532E}, {'M', 0x1C0D},
+        {'v', 0x4D36}, {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'n', 0x532E}, {'M', key_enter},
         {'k', 0x4E2B}, {'m', 0x4A2D}, {'j', 0x372A}, {'o', 0x352F},
     };
     for (const entry& e : table) {
@@ -459,7 +460,7 @@ uint16_t control_key(unsigned char c) {
     case 0x08:
     case 0x7F: return 0x0E08; // Backspace
     case 0x09: return 0x0F09;
-    case 0x0D: return 0x1C0D;
+    case 0x0D: return key_enter;
     case 0x0A: return 0x1C0A;
     default:
         if (c >= 1 && c <= 26) {
@@ -520,8 +521,6 @@ parsed parse_sequence(std::string_view s, unsigned extra, bool whole) {
     return {s.size(), {}};
 }
 
-constexpr uint16_t esc_key = 0x011B;
-
 // Esc and what follows it at once: a lone Esc, a key sequence, or Alt and a
 // key. Terminals send Alt and a key as Esc followed by the key, so Esc and a
 // character that arrive together are that Alt key, never the Esc key; rxvt
@@ -531,21 +530,21 @@ constexpr uint16_t esc_key = 0x011B;
 // no Alt form: the report follows on its own.
 parsed parse_escape(const key_decoder& d, std::string_view s, bool whole) {
     if (s.size() == 1) {
-        return whole ? parsed{1, esc_key} : parsed{0, {}};
+        return whole ? parsed{1, key_esc} : parsed{0, {}};
     }
     if (introduces_sequence(s[1])) {
         return parse_sequence(s, 0, whole);
     }
     if (s[1] == '\x1b') {
         if (s.size() == 2) {
-            return whole ? parsed{2, esc_key, std::nullopt, true} : parsed{0, {}};
+            return whole ? parsed{2, key_esc, std::nullopt, true} : parsed{0, {}};
         }
         const std::string_view prefixed = s.substr(1);
         if (!introduces_sequence(s[2])) {
-            return {2, esc_key, std::nullopt, true};
+            return {2, key_esc, std::nullopt, true};
         }
         if (starts_mouse_report(prefixed)) {
-            return {1, esc_key};
+            return {1, key_esc};
         }
         parsed p = parse_sequence(prefixed, alt, whole);
         if (p.length == 0) {
@@ -553,7 +552,7 @@ parsed parse_escape(const key_decoder& d, std::string_view s, bool whole) {
         }
         if (prefixed.size() == 2) {
             // Esc, then Esc [ or Esc O left bare: the Esc key, then Alt-[ or Alt-O.
-            return {1, esc_key};
+            return {1, key_esc};
         }
         return {p.length + 1, p.key};
     }
@@ -650,7 +649,7 @@ uint16_t key_for_character(uint8_t ch) {
         return static_cast<uint16_t>(ascii_scan[ch - 0x20] << 8 | ch);
     }
     if (ch == 0x1B) {
-        return 0x011B;
+        return key_esc;
     }
     if (ch < 0x20 || ch == 0x7F) {
         return control_key(ch);

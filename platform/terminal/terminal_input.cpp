@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_input.h"
 
+#include "platform/machine/keys.h"
 #include "platform/machine/workstation.h"
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/frames.h"
@@ -85,7 +86,7 @@ void tty_fetch_keys(bool wait) {
     if (!tty_take_over()) {
         // No terminal to read: a waiting read gets Esc, so nothing waits forever.
         if (wait) {
-            workstation().keys.push_back(0x011B);
+            workstation().keys.push_back(key_esc);
         }
         return;
     }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "keepdirs/keepdirs.h"
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 #include "platform/terminal/test_double.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"

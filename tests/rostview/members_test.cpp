@@ -1,6 +1,6 @@
 #include "tests/rostview/class_tree.h"
 
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 #include "tests/rostview/box_reader.h"
 #include "tests/support/fault_fs.h"
 

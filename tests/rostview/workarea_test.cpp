@@ -1,6 +1,6 @@
 #include "rostview/workarea.h"
 
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 #include "platform/terminal/test_double.h"
 #include "tests/rostview/box_reader.h"
 

@@ -5,7 +5,7 @@
 // (a box's words, the clock ticks: timed waits are measured there).
 #pragma once
 
-#include "lib/screen/keys.h"
+#include "platform/machine/keys.h"
 #include "platform/machine/mouse.h"
 #include "platform/terminal/test_double.h"
 

@@ -1,8 +1,9 @@
-// The keys of the PC, one vocabulary for the library, the programs and their
-// tests. A key is named by the code the BIOS gives for it: scan code in the
-// high byte, character in the low byte (0 for an extended key). The key value
-// that kbd_wait returns is the character code of an ordinary key or the scan
-// code x 256 of an extended key (key_value).
+// The keys of the PC, one vocabulary for the workstation's keyboard, the
+// library, the programs and their tests. A key is named by the code the BIOS
+// gives for it: scan code in the high byte, character in the low byte (0 for
+// an extended key). The key value that kbd_wait returns is the character
+// code of an ordinary key or the scan code x 256 of an extended key
+// (key_value).
 #pragma once
 
 #include <cstdint>
