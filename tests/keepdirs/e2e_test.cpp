@@ -224,8 +224,9 @@ TEST_F(KeepdirsTerminal, OutputStandsInTheTerminalAtEverySize) {
             << term->capture();
         EXPECT_EQ(rows[top + 2], left + "# of directories processed  :  4");
         EXPECT_EQ(rows[top + 3], left + "# of zero byte files created:  2");
-        // Two rows below the count written last (the directories).
-        EXPECT_EQ(prompt_row(rows), top + 4) << term->capture();
+        // Two rows below the count written last: the directories' or the
+        // fillers', as the host lists the tree's directories.
+        EXPECT_THAT(prompt_row(rows), ::testing::AnyOf(top + 4, top + 5)) << term->capture();
         EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("Please make")));
         EXPECT_THAT(term->capture(), ::testing::Not(HasSubstr("50"))) << "the screen is cleared";
         EXPECT_TRUE(term->terminal_settings_restored());
