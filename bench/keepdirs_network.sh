@@ -126,19 +126,8 @@ calls() {
     echo "$total ($top)"
 }
 
-build_tree() {
-    local root=$1
-    rm -rf "${root:?}"/tree
-    mkdir -p "$root/tree"
-    (
-        cd "$root/tree"
-        for a in $(seq -w 0 19); do
-            # shellcheck disable=SC2046
-            mkdir -p $(for b in $(seq -w 0 $((inner - 1))); do printf "t$a/m$b/l%02d " $(seq 0 49); done)
-            for leaf in t"$a"/m*/l{00..48..3}; do printf 'data\n' > "$leaf/file.txt"; done
-        done
-    )
-}
+# shellcheck source=bench/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 fillers() { find "$1" -name filler.@@@ | sort; }
 
@@ -146,7 +135,7 @@ echo "keepdirs: $bin; load $(load)"
 rows=""
 for mount in samba sshfs; do
     if [ $mount = samba ]; then server=$work/smb/share; client=$work/smbshare; else server=$work/ssh/share; client=$work/sshmnt; fi
-    build_tree "$server"
+    build_tree "$server/tree" "$inner"
     dirs=$(find "$server/tree" -type d | wc -l)
     export NW_VOLUMES="BENCH=$client/tree"
     export NW_DRIVES="$work/drives"

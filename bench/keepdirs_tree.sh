@@ -33,21 +33,8 @@ export NW_DRIVES="$work/drives"
 echo 'P: BENCH:' > "$NW_DRIVES"
 gnu_time=$(command -v /usr/bin/time || true)
 
-# 20 top directories of `inner` directories with 50 leaves each; every third
-# leaf holds a file.
-build_tree() {
-    local inner=$1
-    rm -rf "$tree"
-    mkdir -p "$tree"
-    (
-        cd "$tree"
-        for a in $(seq -w 0 19); do
-            # shellcheck disable=SC2046
-            mkdir -p $(for b in $(seq -w 0 $((inner - 1))); do printf "t$a/m$b/l%02d " $(seq 0 49); done)
-            for leaf in t"$a"/m*/l{00..48..3}; do printf 'data\n' > "$leaf/file.txt"; done
-        done
-    )
-}
+# shellcheck source=bench/tree.sh
+. "$(dirname "$0")/tree.sh"
 
 now() { date +%s.%N; }
 # Every job before writes thousands of entries; the journal's commit of them
@@ -102,8 +89,8 @@ summary=""
 declare -A m=()
 for size in $trees; do
     case $size in
-    20k) build_tree 20 ;;
-    200k) build_tree 200 ;;
+    20k) build_tree "$tree" 20 ;;
+    200k) build_tree "$tree" 200 ;;
     *) echo "unknown tree: $size" >&2; exit 2 ;;
     esac
     # A server's tree was made long before its backup; keepdirs trusts a
