@@ -179,14 +179,8 @@ void remove_stale_new_files(int dir, const std::string& name) {
     std::string padded = content;
     if (static_cast<std::size_t>(st.st_size) > padded.size())
         padded.append(static_cast<std::size_t>(st.st_size) - padded.size(), '\n');
-    std::string_view rest = padded;
-    for (off_t at = 0; !rest.empty();) {
-        const ssize_t n = ::pwrite(fd.get(), rest.data(), rest.size(), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-        at += n;
-    }
+    // A new open writes from the start of the file.
+    if (!write_all(fd.get(), padded)) return false;
     if (padded.size() != content.size() &&
         ::ftruncate(fd.get(), static_cast<off_t>(content.size())) != 0)
         return false;
@@ -262,13 +256,18 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // seen.
 constexpr timespec missing_settle{0, 50'000'000};
 
-bool may_be_in_change(const std::string& path, table_cache& cache) {
-    if (cache.known_missing == path) return false;
-    cache.known_missing = path;
-    if (cache.path == path) return true;
+// Whether a change has locked the table at `path` (where its links lead):
+// its lock file is there.
+bool lock_file_there(const std::string& path) {
     std::string target;
     struct stat lock;
     return follow_links(path, target) && ::stat((target + ".lock").c_str(), &lock) == 0;
+}
+
+bool may_be_in_change(const std::string& path, table_cache& cache) {
+    if (cache.known_missing == path) return false;
+    cache.known_missing = path;
+    return cache.path == path || lock_file_there(path);
 }
 
 // The table's status and content; `missing` when it is not there after
@@ -310,9 +309,7 @@ bool worth_another_look(const std::string& path, table_cache& cache, const struc
     if (cache.unusable_known && same_file(cache.unusable_st, st)) return false;
     cache.unusable_known = true;
     cache.unusable_st = st;
-    std::string target;
-    struct stat lock;
-    return follow_links(path, target) && ::stat((target + ".lock").c_str(), &lock) == 0;
+    return lock_file_there(path);
 }
 
 // The current table; nullptr when it cannot be read or parsed.
