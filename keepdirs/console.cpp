@@ -48,16 +48,9 @@ void plain_break_check(const keepdirs_console& con) {
 
 // The counters are 32-bit: a server tree can hold more than 32767
 // directories, and a 16-bit figure would turn negative there.
-void put_count(std::int32_t value) {
-    if (value >= INT16_MIN && value <= INT16_MAX)
-        vid_put_number(static_cast<std::int16_t>(value));
-    else
-        vid_put_string(decimal(value).view());
-}
-
 void show_counter(int row, std::int32_t value) {
     vid_set_cursor(row, counter_column);
-    put_count(value);
+    vid_put_string(decimal(value).view());
 }
 
 } // namespace

@@ -54,9 +54,9 @@ bool listing_ended(int result) {
            result == dos_err_path_not_found || result == dos_err_access_denied;
 }
 
-// A search that failed: the message, an empty line and its pattern.
-[[nodiscard]] int search_failed(walk_job& job, const std::string& pattern) {
-    console_walk_error(*job.console, std::string(msg_search_failed) + "\n" + pattern + "\n");
+// An error of the walk at `path`: the message, an empty line and the path.
+[[nodiscard]] int walk_failed(walk_job& job, std::string_view message, const std::string& path) {
+    console_walk_error(*job.console, std::string(message) + "\n" + path + "\n");
     return 1;
 }
 
@@ -102,8 +102,8 @@ bool zero_length(const std::string& path) {
 // letter case (a name that the filler's search would find, as DOS matches a
 // name without wildcards).
 bool is_filler_name(std::string_view listed, std::string_view filler) {
-    return filler.find_first_of("*?") == std::string_view::npos &&
-           names_equal_nocase(listed, filler);
+    return names_equal_nocase(listed, filler) &&
+           filler.find_first_of("*?") == std::string_view::npos;
 }
 
 // `listed_filler`: the spelling of the filler that the walk's listing of
@@ -115,27 +115,25 @@ bool is_filler_name(std::string_view listed, std::string_view filler) {
                                 std::string_view listed_filler) {
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
-    dos_search_record record;
-    const dta_scope scope(record);
     std::string spelled(listed_filler);
     if (spelled.empty()) {
+        dos_search_record record;
+        const dta_scope scope(record);
         const int found = dos_find_first(filler, mask_files);
-        if (found != dos_ok) return listing_ended(found) ? 0 : search_failed(job, filler);
+        if (found != dos_ok)
+            return listing_ended(found) ? 0 : walk_failed(job, msg_search_failed, filler);
         spelled = record.name;
     }
     // The file is measured and deleted by the spelling the directory gave:
     // the one entry meant, even when another spelling of the name appears.
-    const std::string other = spelled == job.filler_name ? std::string() : join(dir, spelled);
-    const std::string& measured = other.empty() ? filler : other;
+    // (The same length as the filler's name, so within the 64 characters.)
+    const std::string& measured = join_scratch(job, dir, spelled);
     if (!zero_length(measured)) return 0;
     const int deleted = dos_delete(measured);
     // The name no longer leads to the zero-length file measured (it went,
     // or something else took its place): nothing of ours is left to remove.
     if (deleted == dos_err_file_not_found) return 0;
-    if (deleted != dos_ok) {
-        console_walk_error(*job.console, std::string(msg_remove_failed) + "\n" + filler + "\n");
-        return 1;
-    }
+    if (deleted != dos_ok) return walk_failed(job, msg_remove_failed, join(dir, job.filler_name));
     console_show_filler_files(*job.console, ++job.state.filler_files);
     return 0;
 }
@@ -156,14 +154,15 @@ int walk_directory(walk_job& job, const std::string& dir) {
 
     bool has_subdirectory = false;
     bool listed_a_file = false;
-    std::string listed_filler;
+    const bool removing = job.operation == keepdirs_operation::remove;
+    std::string listed_filler; // read by the remove operation only
     dos_search_record record;
     const dta_scope scope(record);
     int found = dos_find_first(pattern, mask_walk);
     while (found == dos_ok) {
         if (!(record.attribute & attr_subdirectory)) {
             listed_a_file = true;
-            if (listed_filler.empty() && is_filler_name(record.name, job.filler_name))
+            if (removing && listed_filler.empty() && is_filler_name(record.name, job.filler_name))
                 listed_filler = record.name;
         }
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
@@ -181,9 +180,10 @@ int walk_directory(walk_job& job, const std::string& dir) {
         found = dos_find_next();
     }
     if (!st.walk_error && found != dos_ok && !listing_ended(found))
-        st.walk_error = search_failed(job, join(dir, "*.*")); // the scratch text is a child's now
+        st.walk_error = walk_failed(job, msg_search_failed,
+                                    join(dir, "*.*")); // the scratch text is a child's now
 
-    if (!st.walk_error && (job.operation == keepdirs_operation::remove || !has_subdirectory))
+    if (!st.walk_error && (removing || !has_subdirectory))
         st.walk_error = process_directory(job, dir, listed_a_file, listed_filler);
     return st.walk_error;
 }

@@ -5,7 +5,7 @@
 namespace {
 
 bool has_prefix(std::string_view arg, std::string_view prefix) {
-    return arg.size() >= prefix.size() && ascii_upper_text(arg.substr(0, prefix.size())) == prefix;
+    return arg.size() >= prefix.size() && names_equal_nocase(arg.substr(0, prefix.size()), prefix);
 }
 
 } // namespace

@@ -13,10 +13,8 @@ std::string_view field_text(const student_record& record, student_record_field f
 }
 
 bool is_generic_user(const student_record& record) {
-    for (std::size_t i = 0; i < generics_mark.size(); ++i) {
-        if (ascii_upper(record[student_text_offset + i]) != generics_mark[i]) return false;
-    }
-    return true;
+    return names_equal_nocase(
+        std::string_view(record.data() + student_text_offset, generics_mark.size()), generics_mark);
 }
 
 } // namespace

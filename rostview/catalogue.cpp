@@ -66,15 +66,13 @@ int load_classes_from(const std::string& folder) {
     std::string name;
     int found = dir_find_first(folder + std::string(class_pattern), directory_mask, name);
     while (found == dos_ok && catalogue.class_count < table_capacity) {
-        if (!spells_a_path(name)) {
-            found = dir_find_next(name);
-            continue;
-        }
-        const std::string path = folder + name + "\\" + name + ".ITM";
-        if (auto description = read_description(path)) {
-            catalogue.class_names[catalogue.class_count] = name;
-            catalogue.class_descriptions[catalogue.class_count] = std::move(*description);
-            ++catalogue.class_count;
+        if (spells_a_path(name)) {
+            const std::string path = folder + name + "\\" + name + ".ITM";
+            if (auto description = read_description(path)) {
+                catalogue.class_names[catalogue.class_count] = name;
+                catalogue.class_descriptions[catalogue.class_count] = std::move(*description);
+                ++catalogue.class_count;
+            }
         }
         dta_set(&search);
         found = dir_find_next(name);

@@ -147,6 +147,11 @@ uint16_t edit_form(input_field*& first) {
                      ']', '\x11', '\x10', '$', help_buffer.data(), browser_memory.work_area);
 }
 
+// Whether `key` is one that leaves the dialog.
+bool leaves_dialog(uint16_t key) {
+    return action_of(print_save_keys, static_cast<int16_t>(key)) == print_save_action::leave;
+}
+
 } // namespace
 
 void save_report_until_esc(std::string& file_name, report_rows rows, const report_column& layout,
@@ -158,8 +163,7 @@ void save_report_until_esc(std::string& file_name, report_rows rows, const repor
         uint16_t key = 0;
         char choice = 's';
         print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
-        if (action_of(print_save_keys, static_cast<int16_t>(key)) == print_save_action::leave)
-            return;
+        if (leaves_dialog(key)) return;
     }
 }
 
@@ -205,15 +209,14 @@ int report_options(report_rows rows, int line_count, const report_column& layout
         print_save.default_name_flag = true;
         win_run(print_save_window);
         print_save_dialog(key, 1, file_name, choice, print_help_file, save_help_file);
-        if (action_of(print_save_keys, static_cast<int16_t>(key)) == print_save_action::leave)
-            break;
+        if (leaves_dialog(key)) break;
         if (choice == 'p') {
             report_print(rows, layout, line_count);
             continue;
         }
         win_run(save_to_file_window);
         print_save_dialog(key, 2, file_name, choice, print_help_file, save_help_file);
-        if (action_of(print_save_keys, static_cast<int16_t>(key)) != print_save_action::leave)
+        if (!leaves_dialog(key))
             save_report_until_esc(file_name, rows, layout, line_count, print_help_file,
                                   save_help_file);
     }

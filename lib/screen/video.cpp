@@ -151,9 +151,7 @@ void con_write(std::string_view text) {
 
 int vid_put_number(int16_t value) {
     const decimal_text text = decimal(value);
-    for (char c : text.view()) {
-        vid_put_char(static_cast<uint8_t>(c));
-    }
+    vid_put_string(text.view());
     return static_cast<int>(text.digits());
 }
 
