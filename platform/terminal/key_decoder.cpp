@@ -87,7 +87,7 @@ std::optional<uint16_t> letter_key(char final, unsigned mods) {
     case 'Q': return function_key(2, mods);
     case 'R': return function_key(3, mods);
     case 'S': return function_key(4, mods);
-    case 'Z': return extended(0x0F); // Shift-Tab
+    case 'Z': return key_shift_tab;
     default: return std::nullopt;
     }
 }
@@ -166,8 +166,9 @@ std::optional<uint16_t> alt_key(uint16_t plain) {
     if (scan == 0) {
         return std::nullopt;
     }
+    // The digit row's digits only: a keypad digit keeps its own scan code.
     const auto ch = static_cast<char>(plain & 0xFF);
-    if (ch >= '0' && ch <= '9') {
+    if (scan >= 0x02 && scan <= 0x0B && ch >= '0' && ch <= '9') {
         return alt_digit_key(ch);
     }
     if ((plain & 0xFF) == 0x09) {
@@ -305,7 +306,7 @@ std::optional<uint16_t> other_key(std::string_view body, char final, unsigned ex
         return control_key(static_cast<unsigned char>(ch & 0x1F));
     }
     if ((mods & shift) && ch == '\t') {
-        return extended(0x0F); // Shift-Tab
+        return key_shift_tab;
     }
     return plain;
 }
@@ -458,8 +459,8 @@ uint16_t control_key(unsigned char c) {
     switch (c) {
     case 0x00: return extended(0x03); // Ctrl-@
     case 0x08:
-    case 0x7F: return 0x0E08; // Backspace
-    case 0x09: return 0x0F09;
+    case 0x7F: return key_backspace;
+    case 0x09: return key_tab;
     case 0x0D: return key_enter;
     case 0x0A: return 0x1C0A;
     default:

@@ -259,6 +259,7 @@ const decoder_case cases[] = {
     {"eight-bit colon is a typed character", "\xC2\xBA", {0x00A7}},
     {"alt-shift-1 keeps its Alt code", "\x1b!", {0x7800}},
     {"alt-shift-1 CSI u keeps its Alt code", "\x1b[33;3u", {0x7800}},
+    {"alt-keypad-0 keeps the keypad's code", "\x1b[57399;3u", {0x5200}},
     // The progressive keyboard protocol's first level: Esc, Alt and Ctrl
     // combinations as CSI code ; modifiers u, the lock keys reported beside
     // them, and the keypad's keys by their own codes.
