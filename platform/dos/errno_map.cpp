@@ -65,7 +65,7 @@ int dos_error_from_errno(int err, host_call call) {
     case EEXIST: return dos_err_file_exists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: // past the file-size limit: the disk is as full as the user may fill it
+    case EFBIG: // the disk is full (host_disk_full)
         // DOS reports a directory without room for a new entry as access
         // denied; a write that fills the disk is a short count, not an error.
         return call == host_call::create ? dos_err_access_denied : dos_err_write_fault;

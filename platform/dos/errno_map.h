@@ -3,6 +3,8 @@
 
 #include "platform/internal.h"
 
+#include <cerrno>
+
 // What the failed host call was doing: the same host error means different
 // DOS errors for a name lookup, a create, a read or a write.
 enum class host_call : unsigned char {
@@ -12,6 +14,13 @@ enum class host_call : unsigned char {
     read,
     write,
 };
+
+// Whether host error `err` of a write tells that the disk is full: no room,
+// the user's quota, or the file-size limit (which fills the disk as far as
+// the user may). DOS gives such a write as a short count.
+constexpr bool host_disk_full(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+}
 
 // The DOS error number for host error `err` of a call of kind `call`; never 0.
 [[nodiscard]] int dos_error_from_errno(int err, host_call call);

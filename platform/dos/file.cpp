@@ -432,7 +432,7 @@ bool peek_byte(open_file& f, char& c) {
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return dos_ok;
+        if (n < 0 && host_disk_full(errno)) return dos_ok;
         if (n < 0) return dos_error_from_errno(errno, host_call::write);
         if (n == 0) return dos_ok;
         written += static_cast<std::size_t>(n);
@@ -575,13 +575,9 @@ void dos_flush_at_signal() {
     if (pending_handle < 0 || length == 0 || fd < 0) return;
     pending_handle = -1;
     gathered_length = 0;
+    // write_host makes only write calls: safe in a signal handler.
     std::size_t written = 0;
-    while (written < length) {
-        const ssize_t n = ::write(fd, gathered + written, length - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        written += static_cast<std::size_t>(n);
-    }
+    (void)write_host(fd, std::string_view(gathered, length), written);
 }
 
 int dos_commit(int handle) {

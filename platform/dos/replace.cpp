@@ -13,6 +13,7 @@
 #include "platform/dos/errno_map.h"
 #include "platform/dos/error.h"
 #include "platform/dos/resolve.h"
+#include "platform/host_clock.h"
 
 int (*host_rename_call)(int, const char*, int, const char*) = ::renameat;
 
@@ -45,12 +46,6 @@ std::string fresh_suffix() {
     for (unsigned char b : bytes)
         suffix += name_letters[b % name_letters.size()];
     return suffix;
-}
-
-void sleep_ms(long ms) {
-    timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
 }
 
 } // namespace
@@ -124,9 +119,8 @@ int replacement_finish(file_replacement& r, unique_fd& file) {
     int err = dos_ok;
     auto failed = [&](int host_errno) {
         if (err != dos_ok) return;
-        err = host_errno == ENOSPC || host_errno == EDQUOT || host_errno == EFBIG
-                  ? dos_err_disk_full
-                  : dos_error_from_errno(host_errno, host_call::write);
+        err = host_disk_full(host_errno) ? dos_err_disk_full
+                                         : dos_error_from_errno(host_errno, host_call::write);
     };
     // A file server or a delayed allocation may tell of a full disk only
     // when the data is flushed or the file closed. A file system that has

@@ -22,6 +22,7 @@
 #include "platform/ascii.h"
 #include "platform/dos/file.h"
 #include "platform/dos/unique_fd.h"
+#include "platform/host_clock.h"
 #include "platform/terminal/cp437.h"
 
 extern char** environ;
@@ -51,10 +52,6 @@ struct print_job {
     pid_t pid = -1;
     bool exited = false; // the command has been waited for
     int wait_status = 0;
-    bool pipe_blocked = false;     // SIGPIPE blocked for the job, `old_mask` to put back
-    bool pipe_was_pending = false; // a SIGPIPE of someone else's was waiting already
-    bool pipe_raised = false;      // a write of the job met a reader that had gone
-    sigset_t old_mask{};
 };
 
 print_job job;
@@ -89,46 +86,6 @@ bool utf8_for(bool command) {
 
 bool failed(int wait_status) {
     return !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0;
-}
-
-long long now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void pause_ms(long long ms) {
-    timespec step{0, static_cast<long>(ms) * 1000000L};
-    while (nanosleep(&step, &step) != 0 && errno == EINTR) {
-    }
-}
-
-// A write of the job to a reader that has gone gives EPIPE, not a SIGPIPE
-// that would end the program: the signal is held back while the job is open
-// (one mask change for the job), and one that a write raised is taken off
-// before the mask is put back.
-void hold_pipe_signal() {
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    job.pipe_was_pending = sigismember(&pending, SIGPIPE) == 1;
-    job.pipe_blocked = pthread_sigmask(SIG_BLOCK, &pipe_signal, &job.old_mask) == 0;
-}
-
-void release_pipe_signal() {
-    if (!job.pipe_blocked) return;
-    if (job.pipe_raised && !job.pipe_was_pending) {
-        sigset_t pipe_signal;
-        sigemptyset(&pipe_signal);
-        sigaddset(&pipe_signal, SIGPIPE);
-        timespec no_wait{};
-        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &job.old_mask, nullptr);
-    job.pipe_blocked = false;
 }
 
 [[nodiscard]] std::uint8_t device_status() {
@@ -240,7 +197,6 @@ void reap_left_commands() {
     bool started = where[0] == '|' ? start_command(where.substr(1)) : open_device(where);
     if (!started) return false;
     last_job_failed = false;
-    if (job.command) hold_pipe_signal();
     job.pending.reserve(block_size);
     return true;
 }
@@ -267,14 +223,14 @@ void poll_command() {
 // is still running then is left to finish on its own and reaped later.
 void wait_command() {
     if (!job.command || job.exited || job.pid < 0) return;
-    const long long give_up = now_ms() + grace_ms;
+    const long long give_up = monotonic_ms() + grace_ms;
     long long step = 1;
     for (;;) {
         poll_command();
         if (job.exited) return;
-        const long long left = give_up - now_ms();
+        const long long left = give_up - monotonic_ms();
         if (left <= 0) break;
-        pause_ms(std::min(step, left));
+        sleep_ms(std::min(step, left));
         step = std::min(step * 2, 50LL);
     }
     left_running.push_back(job.pid);
@@ -286,9 +242,9 @@ void wait_command() {
 // A device that cannot be polled says "ready" at once: a short pause then
 // keeps the retries from spinning.
 bool wait_writable(long long give_up, bool& polled_ready) {
-    const long long left = give_up - now_ms();
+    const long long left = give_up - monotonic_ms();
     if (left <= 0) return false;
-    if (polled_ready) pause_ms(std::min(10LL, left));
+    if (polled_ready) sleep_ms(std::min(10LL, left));
     pollfd ready{job.out.get(), POLLOUT, 0};
     const int r = ::poll(&ready, 1, static_cast<int>(left));
     if (r > 0 && (ready.revents & (POLLERR | POLLNVAL)) != 0) return false;
@@ -297,21 +253,23 @@ bool wait_writable(long long give_up, bool& polled_ready) {
 }
 
 // Writes the bytes, waiting at most the grace time for the printer to take
-// the next of them.
+// the next of them. A command that has stopped reading gives EPIPE, not a
+// SIGPIPE that would end the program: the DOS file services ignore SIGPIPE
+// for the whole program (platform/dos/file.cpp), so nothing is masked for a
+// job.
 [[nodiscard]] bool write_all(std::string_view bytes) {
-    long long give_up = now_ms() + grace_ms;
+    long long give_up = monotonic_ms() + grace_ms;
     bool polled_ready = false;
     while (!bytes.empty()) {
         const ssize_t n = ::write(job.out.get(), bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-            give_up = now_ms() + grace_ms;
+            give_up = monotonic_ms() + grace_ms;
             polled_ready = false;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN && wait_writable(give_up, polled_ready)) continue;
-        if (n < 0 && errno == EPIPE) job.pipe_raised = true;
         return false;
     }
     return true;
@@ -378,7 +336,6 @@ void printer_end_job() {
     bool close_failed = job.out.reset() != 0;
     wait_command();
     bool command_failed = job.command && failed(job.wait_status);
-    release_pipe_signal();
     last_job_failed = !job.told && (job.broken || close_failed || command_failed);
     job = print_job{};
     reap_left_commands();

@@ -19,6 +19,7 @@
 #include "platform/dos/replace.h"
 #include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
+#include "platform/host_clock.h"
 
 namespace {
 
@@ -251,10 +252,10 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // server a rename can reach the server as the removal of the old file and,
 // a few milliseconds later, the rename. So a table that was there (this
 // program read it, or a change has locked it: its lock file is there) is
-// looked for once more after `missing_settle` before it counts as missing;
+// looked for once more after `missing_settle_ms` before it counts as missing;
 // and once found missing it is not waited for again until it has been
 // seen.
-constexpr timespec missing_settle{0, 50'000'000};
+constexpr int missing_settle_ms = 50;
 
 // Whether a change has locked the table at `path` (where its links lead):
 // its lock file is there.
@@ -297,7 +298,7 @@ read_result settled_read(const std::string& path, table_cache& cache, struct sta
         if (result != read_result::missing) return result;
         if (waits == 0) in_change = may_be_in_change(path, cache);
         if (!in_change || waits >= (busy ? busy_looks : 1)) return result;
-        ::nanosleep(&missing_settle, nullptr);
+        sleep_ms(missing_settle_ms);
     }
 }
 
@@ -334,7 +335,7 @@ const std::vector<drive_mapping>* current_table() {
         // A file server can show a table being changed for a moment as
         // one that fails to read, or as a mix of the two tables.
         if (looked_again || !worth_another_look(path, cache, st)) return nullptr;
-        ::nanosleep(&missing_settle, nullptr);
+        sleep_ms(missing_settle_ms);
     }
     cache.unusable_known = false;
     cache.table = mappings_of(lines);

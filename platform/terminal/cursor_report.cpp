@@ -48,12 +48,6 @@ std::optional<cursor_report> find_late_cursor_report(std::string_view bytes, int
     return find_cursor_report(bytes);
 }
 
-int64_t monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 std::optional<cursor_report> ask_cursor_report(int fd, int timeout_ms, std::string& other) {
     std::string_view query = "\x1b[6n";
     while (write(fd, query.data(), query.size()) < 0) {

@@ -5,6 +5,8 @@
 
 #include "platform/internal.h"
 
+#include "platform/host_clock.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,6 +39,5 @@ inline constexpr int late_answer_ms = 1000;
 std::optional<cursor_report> find_late_cursor_report(std::string_view bytes, int64_t asked_ms,
                                                      int64_t now_ms);
 
-// Milliseconds of the monotonic clock, by which the terminal's answers and
-// keys are timed.
-int64_t monotonic_ms();
+// The terminal's answers and keys are timed by the monotonic clock
+// (host_clock.h).
