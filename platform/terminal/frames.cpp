@@ -10,7 +10,6 @@
 #include "platform/terminal/restore_bytes.h"
 #include "platform/terminal/tty.h"
 
-#include <termios.h>
 #include <time.h>
 
 #include <string>
@@ -157,11 +156,7 @@ void tty_restore() {
         }
         tty_write_all(tty().fd, out.data(), out.size());
     }
-    tty_give_size_back();
-    tty_write_restore();
-    if (tty().raw) {
-        tcsetattr(tty().fd, TCSADRAIN, &tty().original);
-    }
+    linux_terminal_emergency_restore(); // the same bytes and modes as on any other end
     // Held notices go out now, on the screen the user gets back.
     dos_set_stderr_sink(nullptr);
     tty().owned = false;

@@ -315,11 +315,7 @@ void present_frame(presenter& p, const uint8_t* video, const cursor_info& cursor
     if (!rules.draws_in_place) {
         return;
     }
-    if (p.view.rows == video_rows - 1) {
-        p.view.first_row = view_first_row(p.view, cursor);
-    } else {
-        p.view.first_row = 0;
-    }
+    p.view.first_row = view_first_row(p.view, cursor);
     if (p.view != p.drawn_view) {
         p.valid = false;
         p.drawn_view = p.view;
