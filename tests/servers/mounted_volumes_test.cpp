@@ -102,6 +102,13 @@ std::string tree_of(const fs::path& dir) {
     return listing;
 }
 
+// A printed report with its heading's date and time left out: the two runs
+// compared may print a minute (or a day) apart.
+std::string without_clock(const std::string& report) {
+    static const std::regex clock_line("Date +[0-9]+/[0-9]+/[0-9]+ +Time [0-9]+:[0-9]+");
+    return std::regex_replace(report, clock_line, "Date and time");
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
         text.replace(at, from.size(), to), at += to.size();
@@ -192,7 +199,7 @@ TEST_P(MountedVolumes, MainPathsGiveTheLocalBytes) {
         term->send_keys("Escape");
         EXPECT_EQ(term->wait_exit(20s), 0) << term->capture();
         o.saved = read_file(base / "home/ROSTER.TXT");
-        o.printed = work.read("printer.out");
+        o.printed = without_clock(work.read("printer.out"));
         return o;
     };
     const outcome here = run_all(local.path() / "net", local.path() / "net");
@@ -206,6 +213,7 @@ TEST_P(MountedVolumes, MainPathsGiveTheLocalBytes) {
     EXPECT_THAT(here.saved, ::testing::HasSubstr("USERID: "));
     EXPECT_EQ(there.saved, here.saved);
     EXPECT_THAT(here.printed, ::testing::HasSubstr("STUDENT REPORT"));
+    EXPECT_THAT(here.printed, ::testing::HasSubstr("Date and time"));
     EXPECT_EQ(there.printed, here.printed);
 }
 
