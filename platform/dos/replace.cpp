@@ -129,10 +129,13 @@ int replacement_finish(file_replacement& r, unique_fd& file) {
         errno != EOPNOTSUPP)
         failed(errno);
     if (file.reset() != 0) failed(errno);
+    bool only_copy = false;
     if (!r.spoiled && err == dos_ok &&
-        rename_settling(r.dir.get(), r.temp.c_str(), r.dir.get(), r.name.c_str()) != 0)
+        rename_settling(r.dir.get(), r.temp.c_str(), r.dir.get(), r.name.c_str()) != 0) {
         failed(errno);
-    if (r.spoiled || err != dos_ok) ::unlinkat(r.dir.get(), r.temp.c_str(), 0);
+        only_copy = rename_left_no_target(r.dir.get(), r.name.c_str());
+    }
+    if ((r.spoiled || err != dos_ok) && !only_copy) ::unlinkat(r.dir.get(), r.temp.c_str(), 0);
     r.temp.clear();
     (void)r.dir.reset();
     return err;
@@ -157,6 +160,14 @@ int rename_settling(int from_dir, const char* from, int to_dir, const char* to) 
         pause = pause * 2 > 100 ? 100 : pause * 2;
         errno = err;
     }
+}
+
+bool rename_left_no_target(int dir, const char* name) {
+    const int err = errno;
+    struct stat st;
+    const bool gone = ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    errno = err;
+    return gone;
 }
 
 bool follow_links(const std::string& path, std::string& target) {

@@ -54,7 +54,9 @@ bool is_replacement_name(std::string_view entry, std::string_view prefix, std::s
 // Ends the replacement whose new file `file` has been written: the data is
 // flushed to the disk, the file closed and renamed over the old one. When
 // the replacement is spoiled, or one of these steps fails, the new file is
-// removed and the old one stays as it was. 0, or the DOS error of the step
+// removed and the old one stays as it was; only a rename that failed after
+// taking the old file away (rename_left_no_target) leaves the new file, the
+// one copy left, where it is. 0, or the DOS error of the step
 // that failed (a full disk is 14).
 [[nodiscard]] int replacement_finish(file_replacement& r, unique_fd& file);
 
@@ -68,6 +70,12 @@ void replacement_abandon(file_replacement& r);
 // `rename_settle_ms` in all. 0, or -1 and errno.
 inline constexpr int rename_settle_ms = 2000;
 [[nodiscard]] int rename_settling(int from_dir, const char* from, int to_dir, const char* to);
+
+// After a rename over `name` in `dir` failed: whether `name` is gone. A
+// file server that carries a rename out as the removal of the old file and
+// then the rename (smbnetfs) can fail between the two; the new file then
+// holds the only copy of what was there and is not to be removed.
+[[nodiscard]] bool rename_left_no_target(int dir, const char* name);
 
 // The host call that rename_settling makes; tests put a double of the
 // server's refusals here.

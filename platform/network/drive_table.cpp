@@ -169,6 +169,41 @@ void remove_stale_new_files(int dir, const std::string& name) {
     ::closedir(entries);
 }
 
+// Puts back the table `name` of directory `dir` that a change lost part way
+// (its rename took the old table away, then failed: see replace_file): of
+// the new tables left beside it, the newest that holds a whole table becomes
+// the table. Called under the table's lock with the table missing; false
+// when there is none to take in, or it cannot be put in place.
+bool take_in_lost_table(int dir, const std::string& dir_path, const std::string& name) {
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return false;
+    }
+    std::string newest;
+    struct timespec newest_time {};
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!is_replacement_name(entry->d_name, "", name)) continue;
+        std::string content;
+        struct stat st;
+        std::vector<table_line> lines;
+        // A change that died while writing leaves its file empty (the table
+        // is written in one piece): that is no table to take in.
+        if (read_file(dir_path + "/" + entry->d_name, content, st) != read_result::ok ||
+            content.empty() || !parse_table(content, lines))
+            continue;
+        if (newest.empty() || st.st_mtim.tv_sec > newest_time.tv_sec ||
+            (st.st_mtim.tv_sec == newest_time.tv_sec && st.st_mtim.tv_nsec > newest_time.tv_nsec)) {
+            newest = entry->d_name;
+            newest_time = st.st_mtim;
+        }
+    }
+    ::closedir(entries);
+    return !newest.empty() && rename_settling(dir, newest.c_str(), dir, name.c_str()) == 0;
+}
+
 // Writes `content` over the table `name` of directory `dir` in its own file.
 // Blank lines, which are comments, pad it to the old table's length first
 // and are cut off afterwards, so that a reader finds the old table or the
@@ -206,6 +241,9 @@ void remove_stale_new_files(int dir, const std::string& name) {
     ok = fd.reset() == 0 && ok;
     if (ok && rename_settling(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
         const bool refused = errno == EBUSY || errno == ETXTBSY;
+        // A rename that took the old table away before it failed leaves the
+        // new one beside it, for the next change to take in.
+        if (!refused && rename_left_no_target(dir.get(), name.c_str())) return false;
         ok = refused && write_in_place(dir.get(), name, content);
         ::unlinkat(dir.get(), temp.c_str(), 0);
         return ok;
@@ -400,7 +438,18 @@ bool drive_table_update(char letter, std::optional<std::string_view> target) {
     std::string content;
     struct stat st;
     auto result = read_file(path, content, st);
+    if (result == read_result::missing) {
+        const std::string dir_path = parent_dir(path);
+        unique_fd dir(::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir && take_in_lost_table(dir.get(), dir_path, base_name(path)))
+            result = read_file(path, content, st);
+    }
     if (result == read_result::failed) return false;
+    // Under the lock no other change is in progress: a table that reads
+    // shorter or longer than its status says was not read whole, and
+    // writing it back would lose its lines.
+    if (result == read_result::ok && content.size() != static_cast<std::size_t>(st.st_size))
+        return false;
     std::vector<table_line> lines;
     if (result == read_result::ok && !parse_table(content, lines)) return false;
 

@@ -10,6 +10,10 @@
 // a directory, o opening or creating a file, r reading, w writing, c
 // closing, u removing, or * for every call) and, for n, how many entries a
 // directory listing gives before its reading fails (0 when left out).
+// Two more letters play a client whose server is lost part way: m, a
+// rename over a file takes that file away and then fails (a client that
+// renames in two steps), and e, a read gives no bytes, as at the file's
+// end (the error number only turns them on).
 #define FUSE_USE_VERSION 31
 
 #include <fuse3/fuse.h>
@@ -138,6 +142,7 @@ int fs_create(const char* path, mode_t mode, fuse_file_info* fi) {
 
 int fs_read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
     if (int e = failing('r')) return -e;
+    if (failing('e')) return 0;
     return result(static_cast<int>(::pread(static_cast<int>(fi->fh), buffer, size, offset)));
 }
 
@@ -184,6 +189,10 @@ int fs_rmdir(const char* path) {
 int fs_rename(const char* from, const char* to, unsigned int flags) {
     if (int e = failing('w')) return -e;
     if (flags != 0) return -EINVAL;
+    if (int e = failing('m')) {
+        ::unlinkat(backing, rel(to).c_str(), 0);
+        return -e;
+    }
     return result(::renameat(backing, rel(from).c_str(), backing, rel(to).c_str()));
 }
 

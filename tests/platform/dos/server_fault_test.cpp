@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/dos/error.h"
 #include "platform/dos/file.h"
@@ -162,6 +164,26 @@ TEST_F(DosServerFault, EveryCallGivesTheServersCriticalError) {
 
 // A listing that fails part way gives the entries read before, then the
 // server's error, on this and every later call: never "no more files".
+// A client that renames in two steps took the old report away and then
+// lost its server: the save fails, and the new report, the one copy left,
+// stays beside where it belongs.
+TEST_F(DosServerFault, ASaveWhoseRenameTookTheOldFileAwayKeepsTheNewOne) {
+    tmp.write("backing/sys/OUT/REPORT.TXT", "the old report\n");
+    fs.fail(EIO, "m");
+    int handle = -1;
+    ASSERT_EQ(dos_create("SYS:OUT\\REPORT.TXT", dos_mode::binary, handle), dos_ok);
+    std::size_t done = 0;
+    ASSERT_EQ(dos_write(handle, "the new report\n", done), dos_ok);
+    EXPECT_EQ(dos_close(handle), dos_err_write_fault);
+    fs.heal();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path() / "backing/sys/OUT"))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".REPORT.TXT.new-", 0), 0u) << left[0];
+    EXPECT_EQ(tmp.read("backing/sys/OUT/" + left[0]), "the new report\n");
+}
+
 TEST_F(DosServerFault, ASearchCutShortEndsWithTheErrorNotNoMoreFiles) {
     int whole = 0;
     ASSERT_EQ(search_to_the_end("SYS:LIST\\*.TXT", whole), dos_err_no_more_files);

@@ -323,6 +323,34 @@ TEST_F(DriveTable, TheNextChangeRemovesWhatDeadChangesLeft) {
     EXPECT_EQ(table(), "H: /home/t1\nP: SYS:COURSES\n");
 }
 
+// A table that a change lost part way (its rename took the old table away,
+// then failed) is taken in by the next change from the newest new table left
+// beside it that holds a whole table: not an empty one, not one that does
+// not read as a table.
+TEST_F(DriveTable, ALostTableIsTakenInFromTheNewestWholeOneLeft) {
+    namespace fs = std::filesystem;
+    tmp.mkdir("state/nw");
+    const auto now = fs::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        const char* content;
+        int minutes_ago;
+    } left[] = {
+        {"drives.new-AAAAAA", "H: /home/old\n", 30},
+        {"drives.new-BBBBBB", "H: /home/t1\nP: SYS:COURSES\n", 20},
+        {"drives.new-CCCCCC", "", 10},
+        {"drives.new-DDDDDD", "not a table\n", 5},
+    };
+    for (const auto& l : left) {
+        tmp.write(std::string("state/nw/") + l.name, l.content);
+        fs::last_write_time(tmp.path() / "state/nw" / l.name,
+                            now - std::chrono::minutes(l.minutes_ago));
+    }
+    ASSERT_TRUE(drive_table_update('Q', "DATA:COURSES"));
+    EXPECT_EQ(table(), "H: /home/t1\nP: SYS:COURSES\nQ: DATA:COURSES\n");
+    EXPECT_EQ(names_in("state/nw"), (std::set<std::string>{"drives", "drives.lock"}));
+}
+
 // A reader that finds the table gone in the middle of another program's
 // change (a file server's rename arrives as a removal, then the rename)
 // looks once more after a short wait. A table that stays missing is an
