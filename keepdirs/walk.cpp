@@ -60,14 +60,12 @@ bool listing_ended(int result) {
     return 1;
 }
 
-// `listed_a_file`: the walk's own listing of the directory (mask 10h), which
-// has just reached its end, has shown an entry without the directory bit.
-// The search with mask 25h finds the same entries as that listing less its
-// directories: an entry without the directory bit has neither the hidden
-// nor the system bit, and every hidden or system entry is passed over by
-// both. So the listing has answered that search, and it need not run again
-// (on a file server every search is a round trip): the directory gets the
-// filler exactly when the listing showed no file.
+// `listed_a_file`: the walk's own listing of the directory, which has just
+// reached its end, has shown an entry without the directory bit. That
+// listing has answered the search with mask 25h (listing_seen), so the
+// search need not run again (on a file server every search is a round
+// trip): the directory gets the filler exactly when the listing showed no
+// file.
 [[nodiscard]] int add_filler(walk_job& job, const std::string& dir, bool listed_a_file) {
     const std::string& pattern = join_scratch(job, dir, "*.*");
     if (too_long(job, pattern)) return 1;
@@ -106,19 +104,63 @@ bool is_filler_name(std::string_view listed, std::string_view filler) {
            filler.find_first_of("*?") == std::string_view::npos;
 }
 
-// `listed_filler`: the spelling of the filler that the walk's listing of
-// the directory showed (an entry without the directory bit, so one that the
-// search with mask 25h finds as well), empty when it showed none. The search
-// then need not run: the open that measures the filler tells whether it is
-// still there.
-[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir,
-                                std::string_view listed_filler) {
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    const char upper = ascii_upper(c);
+    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
+}
+
+// Whether a name the walk listed may be the filler's in the escaped form a
+// file server's client lists some names in, while it opens them by either
+// form (smbnetfs lists "@" as "%40" and "%" as "%25"): each "%" with two hex
+// digits read as the byte they give, it is the filler's name.
+bool may_be_escaped_filler_name(std::string_view listed, std::string_view filler) {
+    if (listed.find('%') == std::string_view::npos) return false;
+    std::string plain;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        int high = -1, low = -1;
+        if (listed[i] == '%' && i + 2 < listed.size() && (high = hex_digit(listed[i + 1])) >= 0 &&
+            (low = hex_digit(listed[i + 2])) >= 0) {
+            plain += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            plain += listed[i];
+        }
+    }
+    return names_equal_nocase(plain, filler);
+}
+
+} // namespace
+
+void listing_seen::take(std::string_view name, std::string_view filler) {
+    a_file = true;
+    if (!filler_spelled.empty()) return;
+    if (is_filler_name(name, filler))
+        filler_spelled = name;
+    else if (!search_needed && (filler.find_first_of("*?") != std::string_view::npos ||
+                                may_be_escaped_filler_name(name, filler)))
+        search_needed = true;
+}
+
+namespace {
+
+// `seen`: what the walk's listing of the directory, which has just reached
+// its end, showed of the entries that the search with mask 25h finds (see
+// listing_seen). A listing that showed neither the filler's spelling nor a
+// name that may be the filler's has answered that search: there is no
+// filler to remove. A filler the listing showed needs no search either: the
+// open that measures it tells whether it is still there.
+[[nodiscard]] int remove_filler(walk_job& job, const std::string& dir, const listing_seen& seen) {
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
-    std::string spelled(listed_filler);
+    if (seen.filler_spelled.empty() && !seen.search_needed) return 0;
+    std::string spelled(seen.filler_spelled);
+    // The search goes on until the delete: a search in progress lends its
+    // handle of the directory to the open and the delete that follow, so
+    // neither of them looks the directory up again.
+    dos_search_record record;
+    const dta_scope scope(record);
     if (spelled.empty()) {
-        dos_search_record record;
-        const dta_scope scope(record);
         const int found = dos_find_first(filler, mask_files);
         if (found != dos_ok)
             return listing_ended(found) ? 0 : walk_failed(job, msg_search_failed, filler);
@@ -140,10 +182,9 @@ bool is_filler_name(std::string_view listed, std::string_view filler) {
 
 } // namespace
 
-int process_directory(walk_job& job, const std::string& dir, bool listed_a_file,
-                      std::string_view listed_filler) {
-    return job.operation == keepdirs_operation::add ? add_filler(job, dir, listed_a_file)
-                                                    : remove_filler(job, dir, listed_filler);
+int process_directory(walk_job& job, const std::string& dir, const listing_seen& seen) {
+    return job.operation == keepdirs_operation::add ? add_filler(job, dir, seen.a_file)
+                                                    : remove_filler(job, dir, seen);
 }
 
 int walk_directory(walk_job& job, const std::string& dir) {
@@ -153,17 +194,19 @@ int walk_directory(walk_job& job, const std::string& dir) {
     if (too_long(job, pattern)) return st.walk_error = 1;
 
     bool has_subdirectory = false;
-    bool listed_a_file = false;
     const bool removing = job.operation == keepdirs_operation::remove;
-    std::string listed_filler; // read by the remove operation only
+    listing_seen seen;
     dos_search_record record;
     const dta_scope scope(record);
-    int found = dos_find_first(pattern, mask_walk);
+    // The walk reads only the names of files and that they are files: their
+    // status is not read (directories' is, as the walk enters them).
+    int found = dos_find_first(pattern, mask_walk, dos_entry_detail::file_kinds);
     while (found == dos_ok) {
         if (!(record.attribute & attr_subdirectory)) {
-            listed_a_file = true;
-            if (removing && listed_filler.empty() && is_filler_name(record.name, job.filler_name))
-                listed_filler = record.name;
+            if (removing)
+                seen.take(record.name, job.filler_name);
+            else
+                seen.a_file = true;
         }
         if (!record.name.starts_with('.') && record.attribute == attr_subdirectory) {
             has_subdirectory = true;
@@ -184,6 +227,6 @@ int walk_directory(walk_job& job, const std::string& dir) {
                                     join(dir, "*.*")); // the scratch text is a child's now
 
     if (!st.walk_error && (removing || !has_subdirectory))
-        st.walk_error = process_directory(job, dir, listed_a_file, listed_filler);
+        st.walk_error = process_directory(job, dir, seen);
     return st.walk_error;
 }

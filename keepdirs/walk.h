@@ -42,12 +42,24 @@ struct walk_job {
 // Walks `dir` and everything below it; returns the walk error (0 or 1).
 [[nodiscard]] int walk_directory(walk_job& job, const std::string& dir);
 
-// The processing of one directory for the job's operation; 0 or 1.
-// `listed_a_file`: the walk's listing of the directory, run to its end just
-// before, showed an entry without the directory bit; the add operation takes
-// that listing for its search with mask 25h. `listed_filler`: the spelling
-// of the filler file that listing showed (its name but for letter case, not
-// a directory), empty when none, so the remove operation need not search
-// for it.
-[[nodiscard]] int process_directory(walk_job& job, const std::string& dir, bool listed_a_file,
-                                    std::string_view listed_filler);
+// What the walk's listing of a directory (mask 10h), run to its end, showed
+// of the entries without the directory bit: the very entries that a search
+// with mask 25h finds (an entry without the directory bit has neither the
+// hidden nor the system bit, and both searches pass over every hidden or
+// system entry). So the listing answers the operations' own searches.
+struct listing_seen {
+    bool a_file = false;        // it showed such an entry
+    std::string filler_spelled; // the remove operation: the filler's name among them, but for
+                                // letter case (the first such spelling listed)
+    bool search_needed = false; // a name that may be the filler's in another form (or the
+                                // filler's name is a pattern): without a spelling above, the
+                                // search must run
+
+    // Takes listed entry `name` (no directory) for the remove operation.
+    void take(std::string_view name, std::string_view filler);
+};
+
+// The processing of one directory for the job's operation, with what its
+// listing showed; 0 or 1.
+[[nodiscard]] int process_directory(walk_job& job, const std::string& dir,
+                                    const listing_seen& seen);

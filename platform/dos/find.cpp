@@ -137,6 +137,7 @@ struct dos_search_state {
     search_anchor anchor;
     std::string pattern;
     std::uint8_t mask = 0;
+    dos_entry_detail detail = dos_entry_detail::full;
     bool every_name = false; // the pattern is "*.*"
     bool single = false;     // the pattern is a single name (single_name)
     std::string given_first; // the pattern's own spelling, given before the listing
@@ -271,6 +272,14 @@ void offer(dos_search_state& s, std::string_view name, const struct stat& st, bo
 // whose status is read has the directory or the archive bit).
 constexpr std::uint8_t status_unread = 0;
 
+// The attribute of a plain file as the listing tells its kind (a search of
+// file kinds); `status_unread` for any other entry, whose status must be
+// read.
+std::uint8_t attribute_of_file_kind(const dir_item& item) {
+    if (item.type != DT_REG) return status_unread;
+    return item.name[0] == '.' ? attr_archive | attr_hidden : attr_archive;
+}
+
 // Reads the next block of the directory and adds the names it lists that the
 // pattern and the mask may admit to those ready; each one's status is read
 // only when the search reaches it (take_status), so a search that ends early
@@ -309,7 +318,9 @@ void take_block(dos_search_state& s) {
         s.anchor.names.add(item.name);
         if (item.name == s.given_first || !may_admit(s, item.name, item.type)) continue;
         dos_dir_entry listed;
-        listed.attribute = status_unread;
+        listed.attribute =
+            s.detail == dos_entry_detail::file_kinds ? attribute_of_file_kind(item) : status_unread;
+        if (listed.attribute != status_unread && !mask_admits(listed.attribute, s.mask)) continue;
         listed.name = std::string(item.name);
         s.ready.push_back(std::move(listed));
     }
@@ -376,7 +387,7 @@ dos_search_record* dta_get() {
     return current_dta;
 }
 
-int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
+int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask, dos_entry_detail detail) {
     dos_flush_all(); // the entries' lengths as written
     dos_search_record& record = *current_dta;
     record.search.reset();
@@ -401,6 +412,7 @@ int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask) {
     s->rewind = rewind;
     s->pattern = std::string(name_pattern);
     s->mask = attribute_mask;
+    s->detail = detail;
     s->every_name = s->pattern == "*.*";
     s->colon_spelled = !dir_part.empty() && dos_root_row_of(clean.kind).colon_in_names;
     s->anchor.where = std::move(clean);

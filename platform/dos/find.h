@@ -105,12 +105,25 @@ struct dta_scope {
     ~dta_scope() { dta_set(previous); }
 };
 
+// What a search reads of each entry. `full`: its status, for every field of
+// the record. `file_kinds`: for a caller that reads only the names of the
+// files it finds and that they are files (a walk of a tree): a plain file
+// is told by the listing itself, as the host's directory gives its type,
+// without reading its status (on a file server a round trip an entry). Its
+// record has the attribute 20h (02h more for a name beginning with a dot)
+// and no time, date or size; the read-only bit is not given. Directories,
+// links and entries whose type the listing does not tell are read as in
+// `full`, so a directory removed before the search reaches it is passed
+// over as ever.
+enum class dos_entry_detail : unsigned char { full, file_kinds };
+
 // Starts a search (DOS 4Eh) and fills the current record with the first
 // match. 0 found; 18 no match; 2 the pattern has no name part; 3 the
 // directory is missing or an earlier component is not a directory; 5 the
 // directory cannot be read; a critical error (19 to 31, see errno_map.h's
 // dos_server_error) when the disk or file server fails.
-[[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask);
+[[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attribute_mask,
+                                 dos_entry_detail detail = dos_entry_detail::full);
 
 // Fills the current record with the next match of its search (DOS 4Fh).
 // 0 found, 18 no more. A search whose directory's server failed while it

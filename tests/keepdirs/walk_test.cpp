@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,10 +82,14 @@ TEST_F(KeepdirsWalk, RemoveDeletesOnlyZeroLengthFillers) {
         {"tree/a/filler.@@@", "", true},      // a directory with subdirectories
         {"tree/a/b/FILLER.@@@", "", true},    // matched without regard to case
         {"tree/c/filler.@@@", "data", false}, // a filler with content
-        {"tree/c/d/filler.@@", "", false},      {"tree/c/d/filler.@@@.bak", "", false},
-        {"tree/c/d/xfiller.@@@", "", false},    {"tree/e/other.txt", "", false},
+        {"tree/c/d/filler.@@", "", false},
+        {"tree/c/d/filler.@@@.bak", "", false},
+        {"tree/c/d/xfiller.@@@", "", false},
+        {"tree/e/other.txt", "", false},
         {"tree/.hidden/filler.@@@", "", false}, // hidden directories are not walked
         {"tree/a/.x/filler.@@@", "", false},
+        // On a local disk a name in a file server's escaped form is another name.
+        {"tree/e/filler.%40%40%40", "", false},
     };
     for (const auto& e : entries)
         tmp.write(e.path, e.content);
@@ -249,6 +254,37 @@ TEST_F(KeepdirsWalk, UndeletableFillerEndsTheWalkWithItsPath) {
     EXPECT_EQ(test_double_text_at(11, 1, 21), "TV:tree\\a\\filler.@@@ ");
     EXPECT_EQ(test_double_cursor().row, 14)
         << "line break after the path, then the two closing ones";
+}
+
+// What the remove operation takes from each file its listing showed: the
+// filler's own spelling (no search needed), a name that may be the filler's
+// in an escaped form or a filler name that is a pattern (the search must
+// run), or neither (the listing answered the search).
+TEST(KeepdirsListingSeen, EachListedFileTellsWhetherTheFillerSearchMustRun) {
+    struct row {
+        const char* filler;
+        std::vector<const char*> listed;
+        const char* spelled;
+        bool search;
+    } const rows[] = {
+        {"filler.@@@", {"KEEP.DAT", "notes.txt"}, "", false},
+        {"filler.@@@", {"KEEP.DAT", "Filler.@@@", "FILLER.@@@"}, "Filler.@@@", false},
+        {"filler.@@@", {"filler.%40%40%40"}, "", true},
+        {"filler.@@@", {"FILLER.%40%40%40"}, "", true},
+        {"filler.@@@", {"filler.%40%40%40", "filler.@@@"}, "filler.@@@", true},
+        {"filler.@@@", {"filler.%2540%40%40", "filler.%4", "filler.%4g%40%40"}, "", false},
+        {"keep.dir", {"KEEP.DIR"}, "KEEP.DIR", false},
+        {"*.dir", {"a.txt"}, "", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.filler << ", " << r.listed.size() << " listed");
+        listing_seen seen;
+        for (const char* name : r.listed)
+            seen.take(name, r.filler);
+        EXPECT_TRUE(seen.a_file);
+        EXPECT_EQ(seen.filler_spelled, r.spelled);
+        EXPECT_EQ(seen.search_needed, r.search);
+    }
 }
 
 TEST(KeepdirsConsole, CountersBeyondSixteenBits) {

@@ -383,6 +383,52 @@ TEST_F(DosFind, EachEntryIsAsItIsWhenTheSearchReachesIt) {
     }
 }
 
+// A search of file kinds takes a plain file's kind from the listing: the
+// archive (and hidden) bit, no size, time or read-only bit, and a file
+// removed after the listing is still given. Directories and links are read
+// in full, as the search reaches them: a directory removed meanwhile is
+// passed over.
+TEST_F(DosFind, AFileKindsSearchTellsPlainFilesByTheListing) {
+    namespace fs = std::filesystem;
+    tmp.write("sys/k/plain.txt", "12345");
+    tmp.write("sys/k/locked.txt", "");
+    fs::permissions(host("sys/k/locked.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    tmp.write("sys/k/.hidden", "");
+    tmp.mkdir("sys/k/sub");
+    fs::create_directory_symlink(host("sys/k/sub"), host("sys/k/linked_dir"));
+    fs::create_symlink(host("sys/k/plain.txt"), host("sys/k/linked.txt"));
+    struct given {
+        int attribute;
+        std::uint32_t size;
+        bool dated;
+        bool operator==(const given&) const = default;
+    };
+    std::map<std::string, given> found;
+    for (int err = dos_find_first("SYS:K\\*.*", 0x16, dos_entry_detail::file_kinds); err == dos_ok;
+         err = dos_find_next())
+        found[record.name] = {record.attribute, record.size, record.date != 0};
+    const std::map<std::string, given> expected = {
+        {".", {0x10, 0, true}},          {"..", {0x10, 0, true}},
+        {"plain.txt", {0x20, 0, false}}, {"locked.txt", {0x20, 0, false}},
+        {".hidden", {0x22, 0, false}},   {"sub", {0x10, 0, true}},
+        {"linked_dir", {0x14, 0, true}}, {"linked.txt", {0x20, 5, true}},
+    };
+    EXPECT_EQ(found, expected);
+
+    for (const char* name : {"a", "b", "c"})
+        tmp.write(std::string("sys/gone/") + name, "");
+    tmp.mkdir("sys/gone/d1");
+    tmp.mkdir("sys/gone/d2");
+    ASSERT_EQ(dos_find_first("SYS:GONE\\*.*", 0x10, dos_entry_detail::file_kinds), dos_ok);
+    ASSERT_EQ(record.name, ".");
+    for (const char* name : {"a", "b", "c", "d1", "d2"})
+        fs::remove(host(std::string("sys/gone/") + name));
+    std::set<std::string> after;
+    while (dos_find_next() == dos_ok)
+        after.insert(record.name);
+    EXPECT_EQ(after, (std::set<std::string>{"..", "a", "b", "c"}));
+}
+
 TEST_F(DosFind, DefaultTransferAreaIsCurrentWithoutARecord) {
     tmp.write("sys/x.txt", "");
     dta_set(nullptr);
