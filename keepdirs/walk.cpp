@@ -74,8 +74,11 @@ bool listing_ended(int result) {
     const std::string& filler = join_scratch(job, dir, job.filler_name);
     if (too_long(job, filler)) return 1;
     // DOS open-or-create: an existing filler is neither truncated nor written.
+    // The listing showed no file, so no spelling of the filler's name: only
+    // its own spelling is looked for.
     int handle = -1;
-    if (dos_open_or_create(filler, dos_mode::binary, handle) != dos_ok) {
+    if (dos_open_or_create(filler, dos_mode::binary, handle, dos_name_lookup::listed_absent) !=
+        dos_ok) {
         show_copy_error_box(*job.console);
         return 1;
     }

@@ -632,11 +632,11 @@ int dos_create(std::string_view path, dos_mode mode, int& handle) {
     return err == dos_err_access_denied && where.exists ? in_place() : err;
 }
 
-int dos_open_or_create(std::string_view path, dos_mode mode, int& handle) {
+int dos_open_or_create(std::string_view path, dos_mode mode, int& handle, dos_name_lookup lookup) {
     measured.known = false; // the program changes the file itself
     flush_pending();        // the file's status as written
     host_resolution where;
-    if (int err = dos_resolve(path, where)) return err;
+    if (int err = dos_resolve(path, where, lookup)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (where.exists && !dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (read_only_file(where)) return dos_err_access_denied;

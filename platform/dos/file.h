@@ -81,10 +81,22 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // truncated and written in place.
 [[nodiscard]] int dos_create(std::string_view path, dos_mode mode, int& handle);
 
+// How a call finds the file its path names in the file's directory.
+// `any_spelling`: as DOS matches a name, the exact spelling first, else any
+// spelling of it but for letter case (the directory is read for them).
+// `listed_absent`: for a caller whose own listing of that directory, run to
+// its end just before, showed no spelling of the name (a walk that makes a
+// file in a directory it found without one): the exact spelling only, so
+// the directory is not read again (on a file server two round trips); a
+// spelling that another program makes between the listing and the call is
+// not found.
+enum class dos_name_lookup : unsigned char { any_spelling, listed_absent };
+
 // Opens a file for reading and writing, creating it empty when it does not
 // exist (DOS extended open, "open if present, else create"). Errors as
 // dos_create.
-[[nodiscard]] int dos_open_or_create(std::string_view path, dos_mode mode, int& handle);
+[[nodiscard]] int dos_open_or_create(std::string_view path, dos_mode mode, int& handle,
+                                     dos_name_lookup lookup = dos_name_lookup::any_spelling);
 
 // Reads up to buffer.size() bytes. `done` gets the number of bytes placed in
 // the buffer; 0 at the end of the data. Errors: 6 invalid handle, 5 handle

@@ -242,7 +242,8 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
 }
 
 // The last component of a path in `where.dir`: its spelling and status.
-[[nodiscard]] int look_up_last(host_resolution& where, std::string_view name) {
+[[nodiscard]] int look_up_last(host_resolution& where, std::string_view name,
+                               dos_name_lookup lookup) {
     where.name = std::string(name);
     const std::uint64_t handle = where.dir.lender ? where.dir.lender->handle : 0;
     bool link = false;
@@ -251,6 +252,7 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
         if (int err = dos_server_error(errno, host_call::lookup)) return err;
+        if (lookup == dos_name_lookup::listed_absent) return dos_ok;
         // The search that lent the directory may know that no spelling is there.
         if (where.dir.lender && anchor_lacks_name(*where.dir.lender, name)) return dos_ok;
         std::string spelled;
@@ -499,7 +501,7 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
     return dos_ok;
 }
 
-int dos_resolve(std::string_view path, host_resolution& out) {
+int dos_resolve(std::string_view path, host_resolution& out, dos_name_lookup lookup) {
     out = host_resolution{};
     if (int err = last_cleaning.take(path)) return err;
     const dos_clean_path& clean = last_cleaning.clean;
@@ -513,7 +515,7 @@ int dos_resolve(std::string_view path, host_resolution& out) {
     }
     if (int err = dos_open_dir(clean, clean.components.size() - 1, out.dir)) return err;
     out.is_root = out.dir.is_root;
-    return look_up_last(out, clean.components.back());
+    return look_up_last(out, clean.components.back(), lookup);
 }
 
 int dos_host_path(std::string_view dos_path, std::string& host_path) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/dos/dir_stamp.h"
+#include "platform/dos/file.h"
 #include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
 
@@ -191,8 +192,11 @@ struct host_resolution {
 
 // Stage 2 for a whole path: every directory on the way must exist (else 3,
 // or 5 when one may not be searched); the last component may be missing
-// (exists false). The unmapped-drive error is 3.
-[[nodiscard]] int dos_resolve(std::string_view path, host_resolution& out);
+// (exists false). The unmapped-drive error is 3. `lookup`: whether the last
+// component, when its exact spelling is missing, is looked for in other
+// spellings too (file.h).
+[[nodiscard]] int dos_resolve(std::string_view path, host_resolution& out,
+                              dos_name_lookup lookup = dos_name_lookup::any_spelling);
 
 // `dir` joined with `name` by one "/".
 std::string host_join(const std::string& dir, std::string_view name);

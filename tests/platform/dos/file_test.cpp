@@ -193,6 +193,37 @@ TEST_F(DosFile, OpenOrCreateKeepsContent) {
     EXPECT_TRUE(std::filesystem::exists(host("sys/d/new.@@@")));
 }
 
+// A caller that listed the directory and saw no spelling of the name has
+// the open look for the exact spelling only: it opens that one, and makes
+// the name beside another spelling, where an ordinary open takes the other
+// spelling.
+TEST_F(DosFile, OpenOrCreateOfANameListedAbsentLooksForItsOwnSpellingOnly) {
+    tmp.write("sys/d/filler.@@@", "kept");
+    tmp.write("sys/e/FILLER.@@@", "other");
+    struct row {
+        const char* path;
+        dos_name_lookup lookup;
+        std::uint32_t length; // of the file opened
+        const char* made;     // the host name made, or nullptr
+    } const rows[] = {
+        {"SYS:D\\filler.@@@", dos_name_lookup::listed_absent, 4, nullptr},
+        {"SYS:E\\filler.@@@", dos_name_lookup::any_spelling, 5, nullptr},
+        {"SYS:E\\filler.@@@", dos_name_lookup::listed_absent, 0, "sys/e/filler.@@@"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.path);
+        int handle = -1;
+        ASSERT_EQ(dos_open_or_create(r.path, dos_mode::binary, handle, r.lookup), dos_ok);
+        std::uint32_t length = 99;
+        ASSERT_EQ(dos_file_length(handle, length), dos_ok);
+        EXPECT_EQ(length, r.length);
+        ASSERT_EQ(dos_close(handle), dos_ok);
+        if (r.made) EXPECT_TRUE(std::filesystem::exists(host(r.made)));
+    }
+    EXPECT_EQ(tmp.read("sys/d/filler.@@@"), "kept");
+    EXPECT_EQ(tmp.read("sys/e/FILLER.@@@"), "other");
+}
+
 TEST_F(DosFile, SeekLengthAndEndOfFile) {
     tmp.write("sys/s.bin", "0123456789");
     int handle = -1;
