@@ -636,7 +636,19 @@ int dos_open_or_create(std::string_view path, dos_mode mode, int& handle, dos_na
     measured.known = false; // the program changes the file itself
     flush_pending();        // the file's status as written
     host_resolution where;
-    if (int err = dos_resolve(path, where, lookup)) return err;
+    if (lookup == dos_name_lookup::listed_absent) {
+        // No spelling of the name was listed: the file is made at once. A
+        // name there after all (made since) is opened as below.
+        if (int err = dos_resolve(path, where, last_look::none)) return err;
+        if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
+        const int made =
+            take_handle(where.dir.fd, where.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                        dos_access::read_write, mode, host_call::create, handle);
+        if (made != dos_err_file_exists) return made;
+    }
+    const last_look look = lookup == dos_name_lookup::listed_absent ? last_look::own_spelling
+                                                                    : last_look::any_spelling;
+    if (int err = dos_resolve(path, where, look)) return err;
     if (where.name.empty() || dos_has_wildcard(where.name)) return dos_err_path_not_found;
     if (where.exists && !dos_file_kind(where.st.st_mode)) return dos_err_access_denied;
     if (read_only_file(where)) return dos_err_access_denied;

@@ -87,9 +87,10 @@ enum class dos_origin : std::uint8_t { start = 0, current = 1, end = 2 };
 // `listed_absent`: for a caller whose own listing of that directory, run to
 // its end just before, showed no spelling of the name (a walk that makes a
 // file in a directory it found without one): the exact spelling only, so
-// the directory is not read again (on a file server two round trips); a
-// spelling that another program makes between the listing and the call is
-// not found.
+// the directory is not read again (on a file server two round trips), and a
+// create makes the name at once, looking at it only where it is there after
+// all; a spelling that another program makes between the listing and the
+// call is not found.
 enum class dos_name_lookup : unsigned char { any_spelling, listed_absent };
 
 // Opens a file for reading and writing, creating it empty when it does not

@@ -206,6 +206,19 @@ search_anchor* innermost_anchor(const dos_clean_path& clean, std::size_t count,
     return best;
 }
 
+// Whether `name` in directory `dir` leads to the file `dev` and `ino` (not
+// following a link). Which file a name leads to is told by the name's
+// lookup; the file's other attributes need not be fresh for it. So they are
+// taken as the host has them: a network client asks its server again for
+// the attributes of a directory it has just listed (the listing touched its
+// access time), a round trip that tells nothing of which directory it is.
+bool leads_to(int dir, const char* name, dev_t dev, ino_t ino) {
+    struct statx sx;
+    if (::statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_INO, &sx) != 0)
+        return false;
+    return makedev(sx.stx_dev_major, sx.stx_dev_minor) == dev && sx.stx_ino == ino;
+}
+
 // Whether an anchor may be lent: a search in progress always; an ended
 // one when its name in the directory of the anchor just above it (lent in
 // turn) still leads to its own device and inode.
@@ -226,8 +239,7 @@ bool still_there(search_anchor& anchor) {
     }
     // Its name ends its host path.
     const char* name = anchor.host_path.c_str() + anchor.host_path.rfind('/') + 1;
-    return ::fstatat(above->fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           st.st_dev == anchor.dev && st.st_ino == anchor.ino;
+    return leads_to(above->fd.get(), name, anchor.dev, anchor.ino);
 }
 
 // The innermost anchor that may be lent; an ended one that fails the check
@@ -242,9 +254,9 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
 }
 
 // The last component of a path in `where.dir`: its spelling and status.
-[[nodiscard]] int look_up_last(host_resolution& where, std::string_view name,
-                               dos_name_lookup lookup) {
+[[nodiscard]] int look_up_last(host_resolution& where, std::string_view name, last_look look) {
     where.name = std::string(name);
+    if (look == last_look::none) return dos_ok;
     const std::uint64_t handle = where.dir.lender ? where.dir.lender->handle : 0;
     bool link = false;
     const char* spelling = where.name.c_str();
@@ -252,7 +264,7 @@ search_anchor* lendable_anchor(const dos_clean_path& clean, std::size_t count,
         if (errno == EACCES) return dos_err_access_denied;
         if (errno == ENOTDIR) return dos_err_path_not_found;
         if (int err = dos_server_error(errno, host_call::lookup)) return err;
-        if (lookup == dos_name_lookup::listed_absent) return dos_ok;
+        if (look == last_look::own_spelling) return dos_ok;
         // The search that lent the directory may know that no spelling is there.
         if (where.dir.lender && anchor_lacks_name(*where.dir.lender, name)) return dos_ok;
         std::string spelled;
@@ -501,7 +513,7 @@ int dos_dir_for_reading(host_dir& dir, unique_fd& out, bool& rewind) {
     return dos_ok;
 }
 
-int dos_resolve(std::string_view path, host_resolution& out, dos_name_lookup lookup) {
+int dos_resolve(std::string_view path, host_resolution& out, last_look look) {
     out = host_resolution{};
     if (int err = last_cleaning.take(path)) return err;
     const dos_clean_path& clean = last_cleaning.clean;
@@ -515,7 +527,7 @@ int dos_resolve(std::string_view path, host_resolution& out, dos_name_lookup loo
     }
     if (int err = dos_open_dir(clean, clean.components.size() - 1, out.dir)) return err;
     out.is_root = out.dir.is_root;
-    return look_up_last(out, clean.components.back(), lookup);
+    return look_up_last(out, clean.components.back(), look);
 }
 
 int dos_host_path(std::string_view dos_path, std::string& host_path) {

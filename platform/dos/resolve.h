@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "platform/dos/dir_stamp.h"
-#include "platform/dos/file.h"
 #include "platform/dos/roots.h"
 #include "platform/dos/unique_fd.h"
 
@@ -190,13 +189,17 @@ struct host_resolution {
     std::string path() const; // the directory's path + "/" + name, or its path for a root
 };
 
+// How stage 2 looks for the last component of a path: its exact spelling,
+// then, where that is missing, any other spelling (as DOS matches a name);
+// the exact spelling only; or not at all (the caller's own host call finds
+// it, or makes it: `exists` is false and `name` as given).
+enum class last_look : unsigned char { any_spelling, own_spelling, none };
+
 // Stage 2 for a whole path: every directory on the way must exist (else 3,
 // or 5 when one may not be searched); the last component may be missing
-// (exists false). The unmapped-drive error is 3. `lookup`: whether the last
-// component, when its exact spelling is missing, is looked for in other
-// spellings too (file.h).
+// (exists false). The unmapped-drive error is 3.
 [[nodiscard]] int dos_resolve(std::string_view path, host_resolution& out,
-                              dos_name_lookup lookup = dos_name_lookup::any_spelling);
+                              last_look look = last_look::any_spelling);
 
 // `dir` joined with `name` by one "/".
 std::string host_join(const std::string& dir, std::string_view name);
