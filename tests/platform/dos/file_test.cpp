@@ -218,7 +218,9 @@ TEST_F(DosFile, OpenOrCreateOfANameListedAbsentLooksForItsOwnSpellingOnly) {
         ASSERT_EQ(dos_file_length(handle, length), dos_ok);
         EXPECT_EQ(length, r.length);
         ASSERT_EQ(dos_close(handle), dos_ok);
-        if (r.made) EXPECT_TRUE(std::filesystem::exists(host(r.made)));
+        if (r.made) {
+            EXPECT_TRUE(std::filesystem::exists(host(r.made)));
+        }
     }
     EXPECT_EQ(tmp.read("sys/d/filler.@@@"), "kept");
     EXPECT_EQ(tmp.read("sys/e/FILLER.@@@"), "other");
