@@ -428,7 +428,8 @@ TEST_P(MountedVolumes, CrsmapKeepsEveryMappingUnderContention) {
 
 // The server lost while crsmap changes the table over and over: the table
 // is always whole (the hand-written lines, then course drives, each at most
-// once), and once the server is back the next change maps every course
+// once), or, where the loss fell inside a rename, the new table left beside
+// it is; and once the server is back the next change maps every course
 // drive and leaves no temporary file behind.
 TEST_P(MountedVolumes, CrsmapChangeWithTheServerLostLosesNothing) {
     testing_support::temp_dir logs;
@@ -461,8 +462,22 @@ TEST_P(MountedVolumes, CrsmapChangeWithTheServerLostLosesNothing) {
     std::this_thread::sleep_for(1s);
     running = false;
     changer.join();
-    const std::string at_loss = read_file(stored / "state/drives");
-    EXPECT_TRUE(whole(at_loss)) << at_loss;
+    // What the next change starts from: the table, or, where the server was
+    // lost in the middle of smbnetfs' rename (it removes the old file first),
+    // the newest new table left beside it, which that change takes in.
+    fs::path standing = stored / "state/drives";
+    if (!fs::exists(standing)) {
+        std::vector<fs::path> left;
+        for (const auto& name : left_beside(stored / "state"))
+            if (name.starts_with("drives.new-")) left.push_back(stored / "state" / name);
+        if (!left.empty())
+            standing =
+                *std::max_element(left.begin(), left.end(), [](const auto& a, const auto& b) {
+                    return fs::last_write_time(a) < fs::last_write_time(b);
+                });
+    }
+    const std::string at_loss = read_file(standing);
+    EXPECT_TRUE(whole(at_loss)) << standing << ":\n" << at_loss;
     ASSERT_TRUE(share.start_server()) << share.logs();
 
     result r;
