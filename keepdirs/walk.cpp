@@ -99,12 +99,17 @@ bool zero_length(const std::string& path) {
     return empty;
 }
 
+// Whether the filler's name is a pattern, which a listed name is not
+// compared with: its search must run.
+bool is_pattern(std::string_view filler) {
+    return filler.find_first_of("*?") != std::string_view::npos;
+}
+
 // Whether a name the walk listed is the filler's, spelled the same but for
 // letter case (a name that the filler's search would find, as DOS matches a
 // name without wildcards).
 bool is_filler_name(std::string_view listed, std::string_view filler) {
-    return names_equal_nocase(listed, filler) &&
-           filler.find_first_of("*?") == std::string_view::npos;
+    return !is_pattern(filler) && names_equal_nocase(listed, filler);
 }
 
 int hex_digit(char c) {
@@ -140,8 +145,7 @@ void listing_seen::take(std::string_view name, std::string_view filler) {
     if (!filler_spelled.empty()) return;
     if (is_filler_name(name, filler))
         filler_spelled = name;
-    else if (!search_needed && (filler.find_first_of("*?") != std::string_view::npos ||
-                                may_be_escaped_filler_name(name, filler)))
+    else if (!search_needed && (is_pattern(filler) || may_be_escaped_filler_name(name, filler)))
         search_needed = true;
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <tuple>
 
 #include "platform/ascii.h"
 #include "platform/dos/replace.h"
@@ -149,24 +150,32 @@ class end_signals_held {
     sigset_t before_;
 };
 
+// The names in `dir` of new tables that changes of the table named `name`
+// made (new_file_beside's form); empty when the directory cannot be read.
+std::vector<std::string> new_tables_beside(int dir, const std::string& name) {
+    std::vector<std::string> found;
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return found;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return found;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        if (is_replacement_name(entry->d_name, "", name)) found.emplace_back(entry->d_name);
+    ::closedir(entries);
+    return found;
+}
+
 // Removes the new tables that changes which died left in `dir` (the
 // directory of the table named `name`). Called under the table's lock: no
 // other change is in progress, so every such file is a leftover.
 void remove_stale_new_files(int dir, const std::string& name) {
-    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        if (!is_replacement_name(entry->d_name, "", name)) continue;
+    for (const std::string& left : new_tables_beside(dir, name)) {
         struct stat st;
-        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dir, entry->d_name, 0);
+        if (::fstatat(dir, left.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dir, left.c_str(), 0);
     }
-    ::closedir(entries);
 }
 
 // Puts back the table `name` of directory `dir` that a change lost part way
@@ -175,32 +184,24 @@ void remove_stale_new_files(int dir, const std::string& name) {
 // the table. Called under the table's lock with the table missing; false
 // when there is none to take in, or it cannot be put in place.
 bool take_in_lost_table(int dir, const std::string& dir_path, const std::string& name) {
-    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return false;
-    DIR* entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return false;
-    }
     std::string newest;
     struct timespec newest_time {};
-    while (const dirent* entry = ::readdir(entries)) {
-        if (!is_replacement_name(entry->d_name, "", name)) continue;
+    for (const std::string& left : new_tables_beside(dir, name)) {
         std::string content;
         struct stat st;
         std::vector<table_line> lines;
         // A change that died while writing leaves its file empty (the table
         // is written in one piece): that is no table to take in.
-        if (read_file(dir_path + "/" + entry->d_name, content, st) != read_result::ok ||
-            content.empty() || !parse_table(content, lines))
+        if (read_file(dir_path + "/" + left, content, st) != read_result::ok || content.empty() ||
+            !parse_table(content, lines))
             continue;
-        if (newest.empty() || st.st_mtim.tv_sec > newest_time.tv_sec ||
-            (st.st_mtim.tv_sec == newest_time.tv_sec && st.st_mtim.tv_nsec > newest_time.tv_nsec)) {
-            newest = entry->d_name;
-            newest_time = st.st_mtim;
+        const struct timespec& made = st.st_mtim;
+        if (newest.empty() || std::tie(made.tv_sec, made.tv_nsec) >
+                                  std::tie(newest_time.tv_sec, newest_time.tv_nsec)) {
+            newest = left;
+            newest_time = made;
         }
     }
-    ::closedir(entries);
     return !newest.empty() && rename_settling(dir, newest.c_str(), dir, name.c_str()) == 0;
 }
 
