@@ -167,15 +167,19 @@ std::vector<std::string> new_tables_beside(int dir, const std::string& name) {
     return found;
 }
 
+// Whether `name` in `dir` is a plain file (a link is not followed): what a
+// change makes beside the table is nothing else.
+bool plain_file(int dir, const std::string& name) {
+    struct stat st;
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
 // Removes the new tables that changes which died left in `dir` (the
 // directory of the table named `name`). Called under the table's lock: no
 // other change is in progress, so every such file is a leftover.
 void remove_stale_new_files(int dir, const std::string& name) {
-    for (const std::string& left : new_tables_beside(dir, name)) {
-        struct stat st;
-        if (::fstatat(dir, left.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(dir, left.c_str(), 0);
-    }
+    for (const std::string& left : new_tables_beside(dir, name))
+        if (plain_file(dir, left)) ::unlinkat(dir, left.c_str(), 0);
 }
 
 // Puts back the table `name` of directory `dir` that a change lost part way
@@ -192,7 +196,8 @@ bool take_in_lost_table(int dir, const std::string& dir_path, const std::string&
         std::vector<table_line> lines;
         // A change that died while writing leaves its file empty (the table
         // is written in one piece): that is no table to take in.
-        if (read_file(dir_path + "/" + left, content, st) != read_result::ok || content.empty() ||
+        if (!plain_file(dir, left) ||
+            read_file(dir_path + "/" + left, content, st) != read_result::ok || content.empty() ||
             !parse_table(content, lines))
             continue;
         const struct timespec& made = st.st_mtim;

@@ -346,9 +346,13 @@ TEST_F(DriveTable, ALostTableIsTakenInFromTheNewestWholeOneLeft) {
         fs::last_write_time(tmp.path() / "state/nw" / l.name,
                             now - std::chrono::minutes(l.minutes_ago));
     }
+    // A link of that name is no table a change made, wherever it leads.
+    tmp.write("elsewhere", "H: /somewhere/else\n");
+    fs::create_symlink(tmp.path() / "elsewhere", tmp.path() / "state/nw/drives.new-LINK00");
     ASSERT_TRUE(drive_table_update('Q', "DATA:COURSES"));
     EXPECT_EQ(table(), "H: /home/t1\nP: SYS:COURSES\nQ: DATA:COURSES\n");
-    EXPECT_EQ(names_in("state/nw"), (std::set<std::string>{"drives", "drives.lock"}));
+    EXPECT_EQ(names_in("state/nw"),
+              (std::set<std::string>{"drives", "drives.lock", "drives.new-LINK00"}));
 }
 
 // A reader that finds the table gone in the middle of another program's
